@@ -1,0 +1,3 @@
+#include "wizard/TM.h"
+
+void TM::CheckArchiveHeader() {}

@@ -1,0 +1,26 @@
+# Static i686 libraries built by scripts/bootstrap.sh into a cache outside the
+# repository; its deps.cmake names where.
+if(NOT CORVANA_DEPS_FILE)
+  if(DEFINED ENV{CORVANA_DEPS})
+    set(CORVANA_DEPS_FILE "$ENV{CORVANA_DEPS}/deps.cmake")
+  else()
+    set(CORVANA_DEPS_FILE "$ENV{HOME}/.cache/corvana-setup-deps/deps.cmake")
+  endif()
+endif()
+if(NOT EXISTS "${CORVANA_DEPS_FILE}")
+  message(FATAL_ERROR "No ${CORVANA_DEPS_FILE}: run scripts/bootstrap.sh first")
+endif()
+include("${CORVANA_DEPS_FILE}")
+
+add_library(corvana::cryptopp STATIC IMPORTED)
+set_target_properties(corvana::cryptopp PROPERTIES
+  IMPORTED_LOCATION "${CRYPTOPP_ROOT}/lib/libcryptopp.a"
+  INTERFACE_INCLUDE_DIRECTORIES "${CRYPTOPP_ROOT}/include"
+  INTERFACE_COMPILE_DEFINITIONS "CRYPTOPP_ENABLE_NAMESPACE_WEAK=1")
+
+add_library(corvana::minizip STATIC IMPORTED)
+set_target_properties(corvana::minizip PROPERTIES
+  IMPORTED_LOCATION "${MINIZIP_ROOT}/lib/libminizip.a"
+  INTERFACE_INCLUDE_DIRECTORIES "${MINIZIP_ROOT}/include")
+
+find_package(GTest REQUIRED CONFIG)

@@ -1,0 +1,25 @@
+// THelp: the probe object. Exactly one instance, HelpObj, created by the
+// form's constructor and alive until the process ends. Its operations keep no
+// state between calls.
+#pragma once
+#include <cstdint>
+#include <string>
+
+class THelp {
+public:
+    // ---- software probes (inspection/)
+    void DirectXText(int32_t& major, std::string& text);
+    void IEVersion(int32_t& major, std::string& text);
+    int KLiteInstalled();
+
+    // ---- archive (archive/)
+    // XORs every byte with the archive's scramble byte; applying it twice
+    // restores the buffer.
+    void Scramble(void* buffer, uint32_t count);
+    bool DecryptPayload(const std::string& path);
+    bool UnzipSingle(const std::string& path, const std::string& memberName);
+    bool CheckDigest(const std::string& path, const std::string& digest);
+};
+
+// copies Source over Target, then deletes Source
+bool MoveByCopy(const std::string& source, const std::string& target);

@@ -1,0 +1,196 @@
+#!/usr/bin/env bash
+# Prepares this machine for building and testing setup.exe:
+#   * Debian packages: the i686 mingw-w64 toolchain, cmake, Wine (32-bit part
+#     included), Xvfb, zlib for mingw, the GoogleTest sources, ImageMagick ...
+#   * deb-src entries derived from the machine's own apt sources, so that
+#     `apt-get source` can fetch Crypto++ and minizip;
+#   * static i686 builds of Crypto++, minizip and GoogleTest in a cache outside
+#     the repository, keyed by package version and reused by later runs.
+# A second run on a prepared machine only checks and returns.
+set -euo pipefail
+shopt -s inherit_errexit
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/common.sh"
+
+log() { printf '[bootstrap] %s\n' "$*" >&2; }
+
+PACKAGES=(
+  build-essential cmake ninja-build pkg-config dpkg-dev file
+  g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686
+  libz-mingw-w64-dev
+  wine wine32:i386 wine64
+  xvfb xauth x11-utils imagemagick
+  googletest
+  clang libclang-rt-14-dev
+  libcrypto++-dev libminizip-dev zlib1g-dev
+  zip unzip util-linux attr
+)
+
+# ---------------------------------------------------------------- packages
+missing_packages() {
+  local p
+  for p in "${PACKAGES[@]}"; do
+    if ! dpkg-query -W -f='${Status}\n' "$p" 2>/dev/null | grep -q '^install ok installed'; then
+      echo "$p"
+    fi
+  done
+}
+
+# Adds deb-src entries mirroring the machine's enabled deb entries. Nothing
+# about the hosts is written here: each entry is copied from apt's own files.
+ensure_deb_src() {
+  local out=/etc/apt/sources.list.d/corvana-deb-src.sources
+  [ -f "$out" ] && return 1
+  if grep -rqsE '^\s*(Types:.*deb-src|deb-src\s)' /etc/apt/sources.list /etc/apt/sources.list.d/*.sources /etc/apt/sources.list.d/*.list 2>/dev/null; then
+    return 1
+  fi
+  local tmp; tmp=$(mktemp)
+  # deb822 files: copy every stanza whose Types include "deb", as deb-src.
+  local f
+  for f in /etc/apt/sources.list.d/*.sources; do
+    [ -f "$f" ] || continue
+    # Stanzas are separated by blank lines; keep those whose Types name deb.
+    awk '
+      function flush() {
+        if (isdeb && body != "") printf "%s\n", body
+        body = ""; isdeb = 0
+      }
+      /^[ \t]*$/ { flush(); next }
+      /^Types:/ {
+        n = split(substr($0, 7), t, /[ \t]+/)
+        for (i = 1; i <= n; i++) if (t[i] == "deb") isdeb = 1
+        body = body "Types: deb-src\n"; next
+      }
+      /^Architectures:/ { next }
+      { body = body $0 "\n" }
+      END { flush() }' "$f" >>"$tmp"
+  done
+  # One-line files: turn "deb ..." lines into "deb-src ...".
+  for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+    [ -f "$f" ] || continue
+    sed -n -E 's/^\s*deb(\s+\[[^]]*\])?\s+/deb-src\1 /p' "$f" >>"$tmp.list"
+  done 2>/dev/null || true
+  if [ -s "$tmp" ]; then
+    install -m 644 "$tmp" "$out"
+  fi
+  if [ -s "$tmp.list" ]; then
+    install -m 644 "$tmp.list" /etc/apt/sources.list.d/corvana-deb-src.list
+    [ -f "$out" ] || : >"$out"
+  fi
+  rm -f "$tmp" "$tmp.list"
+  return 0
+}
+
+install_packages() {
+  local need_update=0
+  if ! dpkg --print-foreign-architectures | grep -qx i386; then
+    log "adding the i386 architecture"
+    dpkg --add-architecture i386
+    need_update=1
+  fi
+  if ensure_deb_src; then need_update=1; fi
+  local miss; miss=$(missing_packages)
+  if [ -n "$miss" ]; then need_update=1; fi
+  if [ "$need_update" = 1 ]; then
+    log "apt-get update"
+    apt-get update -qq
+  fi
+  miss=$(missing_packages)
+  if [ -n "$miss" ]; then
+    log "installing: $(echo $miss)"
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $miss >/dev/null
+  fi
+}
+
+# ---------------------------------------------------------------- sources
+src_version() { apt-cache showsrc "$1" 2>/dev/null | awk '/^Version:/{print $2; exit}'; }
+
+fetch_source() { # name dir
+  local name=$1 dir=$2
+  mkdir -p "$dir"
+  (cd "$dir" && apt-get source -qq --download-only "$name" >/dev/null 2>&1 || apt-get source -qq "$name" >/dev/null)
+  (cd "$dir" && { ls -d */ >/dev/null 2>&1 || dpkg-source -x ./*.dsc >/dev/null; })
+  ls -d "$dir"/*/ | head -n 1
+}
+
+build_cryptopp() {
+  local ver; ver=$(src_version libcrypto++)
+  [ -n "$ver" ] || { log "no source version for libcrypto++"; exit 1; }
+  local dest="$DEPS_ROOT/cryptopp-$ver"
+  if [ -f "$dest/.done" ]; then echo "$dest"; return; fi
+  log "building Crypto++ $ver for i686 (static)"
+  local work; work=$(mktemp -d)
+  local src; src=$(fetch_source libcrypto++ "$work")
+  make -C "$src" -j"$(nproc)" static \
+    CXX=i686-w64-mingw32-g++-posix AR=i686-w64-mingw32-ar RANLIB=i686-w64-mingw32-ranlib \
+    CXXFLAGS="-O2 -DNDEBUG -DCRYPTOPP_DISABLE_ASM" >"$work/build.log" 2>&1 \
+    || { tail -n 40 "$work/build.log" >&2; exit 1; }
+  rm -rf "$dest"; mkdir -p "$dest/include/cryptopp" "$dest/lib"
+  cp "$src"/*.h "$dest/include/cryptopp/"
+  # Debian's packaging names the archive libcrypto++.a; upstream, libcryptopp.a.
+  local a=""
+  for a in "$src"/libcryptopp.a "$src"/libcrypto++.a ""; do [ -f "$a" ] && break; done
+  [ -n "$a" ] || { log "Crypto++ built no static library"; exit 1; }
+  cp "$a" "$dest/lib/libcryptopp.a"
+  touch "$dest/.done"
+  rm -rf "$work"
+  echo "$dest"
+}
+
+build_minizip() {
+  local ver; ver=$(src_version minizip)
+  [ -n "$ver" ] || { log "no source version for minizip"; exit 1; }
+  local dest="$DEPS_ROOT/minizip-$ver"
+  if [ -f "$dest/.done" ]; then echo "$dest"; return; fi
+  log "building minizip $ver for i686 (static)"
+  local work; work=$(mktemp -d)
+  local src; src=$(fetch_source minizip "$work")
+  local d; d=$(dirname "$(find "$src" -name unzip.c | head -n 1)")
+  rm -rf "$dest"; mkdir -p "$dest/include/minizip" "$dest/lib" "$work/obj"
+  local f
+  for f in ioapi unzip zip iowin32; do
+    i686-w64-mingw32-gcc-posix -O2 -DNDEBUG -I"$d" -c "$d/$f.c" -o "$work/obj/$f.o"
+  done
+  i686-w64-mingw32-ar rcs "$dest/lib/libminizip.a" "$work"/obj/*.o
+  cp "$d"/ioapi.h "$d"/unzip.h "$d"/zip.h "$d"/iowin32.h "$d"/crypt.h "$dest/include/minizip/"
+  touch "$dest/.done"
+  rm -rf "$work"
+  echo "$dest"
+}
+
+build_gtest() {
+  local ver; ver=$(dpkg-query -W -f='${Version}' googletest)
+  local dest="$DEPS_ROOT/gtest-$ver"
+  if [ -f "$dest/.done" ]; then echo "$dest"; return; fi
+  log "building GoogleTest $ver for i686"
+  local work; work=$(mktemp -d)
+  cmake -S /usr/src/googletest -B "$work" -G Ninja \
+    -DCMAKE_TOOLCHAIN_FILE="$REPO_ROOT/cmake/mingw-i686.cmake" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$dest" \
+    -Dgtest_disable_pthreads=OFF >"$work.log" 2>&1 || { tail -n 30 "$work.log" >&2; exit 1; }
+  cmake --build "$work" >>"$work.log" 2>&1 || { tail -n 30 "$work.log" >&2; exit 1; }
+  cmake --install "$work" >>"$work.log" 2>&1
+  touch "$dest/.done"
+  rm -rf "$work" "$work.log"
+  echo "$dest"
+}
+
+main() {
+  if [ "$(id -u)" != 0 ]; then
+    log "run as root (apt-get is needed)"; exit 1
+  fi
+  install_packages
+  mkdir -p "$DEPS_ROOT"
+  local c m g
+  c=$(build_cryptopp); m=$(build_minizip); g=$(build_gtest)
+  # One file that the CMake configure step reads to find the libraries.
+  cat >"$DEPS_ROOT/deps.cmake.tmp" <<EOF
+set(CRYPTOPP_ROOT "$c" CACHE PATH "static i686 Crypto++")
+set(MINIZIP_ROOT "$m" CACHE PATH "static i686 minizip")
+set(GTest_DIR "$g/lib/cmake/GTest" CACHE PATH "i686 GoogleTest")
+EOF
+  mv "$DEPS_ROOT/deps.cmake.tmp" "$DEPS_ROOT/deps.cmake"
+  log "ready: $DEPS_ROOT/deps.cmake"
+}
+
+main "$@"

@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Builds everything: the native tools (archive builder, host tools, fuzz
+# target) and the Windows programs (setup.exe, UnzDll.dll, tests).
+#   scripts/build.sh [--no-bootstrap]
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/common.sh"
+
+if [ "${1:-}" != --no-bootstrap ]; then
+  "$here/bootstrap.sh"
+fi
+
+gen=(-G Ninja)
+cmake -S "$REPO_ROOT" -B "$BUILD_DIR/native" "${gen[@]}" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$BUILD_DIR/native"
+cmake -S "$REPO_ROOT" -B "$BUILD_DIR/win" "${gen[@]}" -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_TOOLCHAIN_FILE="$REPO_ROOT/cmake/mingw-i686.cmake" \
+  -DCORVANA_DEPS_FILE="$DEPS_ROOT/deps.cmake" \
+  -DHOST_TOOLS_DIR="$BUILD_DIR/native/tools" >/dev/null
+cmake --build "$BUILD_DIR/win"

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Prints the path of the prepared Wine prefix, making it first when needed.
+# The prefix is made once per Wine version and version of this script, under a
+# lock, and marked ready with a file of its own (system.reg appears before
+# Wine has finished writing the prefix).
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/../../scripts/common.sh"
+. "$here/wineenv.sh"
+
+key=$( { wine --version; cat "$0" "$here/wineenv.sh"; } | sha1sum | cut -c1-12)
+prefix="$DEPS_ROOT/wineprefix-$key"
+[ -f "$prefix/.corvana-ready" ] && { echo "$prefix"; exit 0; }
+
+mkdir -p "$DEPS_ROOT"
+exec 9>"$DEPS_ROOT/wineprefix.lock"
+flock 9
+if [ ! -f "$prefix/.corvana-ready" ]; then
+  rm -rf "$prefix"
+  export WINEPREFIX=$prefix
+  # Made without a display: a session started without one makes later GUI
+  # runs fail, so nothing of it may survive (wineserver -k below).
+  env -u DISPLAY wineboot -i >/dev/null 2>&1
+  # Without a window manager, hiding or destroying a window costs about 2 s
+  # unless Wine leaves window management to itself.
+  env -u DISPLAY wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
+  env -u DISPLAY wine reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /t REG_SZ /d Y /f >/dev/null 2>&1
+  wineserver -w
+  wineserver -k >/dev/null 2>&1 || true
+  [ -f "$prefix/system.reg" ] || { echo "prefix.sh: wineboot failed" >&2; exit 1; }
+  touch "$prefix/.corvana-ready"
+fi
+echo "$prefix"

@@ -1,0 +1,146 @@
+// The wizard form TM and its single instance M. Every job of setup.exe is an
+// operation of this form; the other folders hold the operations' bodies
+// (inspection/, archive/, install/, uninstall/, system/, download/).
+#pragma once
+#include <windows.h>
+#include <cstdint>
+#include <string>
+
+#include "archive/IlbFormat.h"
+#include "ui/Controls.h"
+
+class THelp;
+class TDownload;
+class TZipBuilder;
+
+namespace ui {
+class TForm;
+}
+
+enum TCloseAction { caNone, caHide, caFree, caMinimize };
+
+class TM {
+public:
+    // Builds the form from its description and chooses the run mode from the
+    // command line (null: the process's own, GetCommandLineA). The window is
+    // created but not shown.
+    explicit TM(const char* commandLine = nullptr);
+    ~TM();
+
+    // ---- window-wide state, in declaration order
+    int32_t     Step = 0;
+    std::string ExeDir;               // always ends with a backslash
+    std::string PrevVersion;
+    bool        SysProblems = false;
+    bool        CodecMissing = false;
+    bool        CanClose = true;
+    bool        PrevInstalled = false;
+    int32_t     PrevMajor = 0, PrevMinor = 0, PrevBuild = 0;
+
+    // the archive header, written by both archive readers
+    ilb::ArchiveHeader Header;
+
+    // install locations, each ending with exactly one backslash
+    std::string AppDir, DocsDir, AppDataDir, ProjectsDir, LibraryDir;
+
+    // presets extraction in progress
+    bool PresetsBusy = false;
+
+    // ---- the form and its controls (owned by Form; built from the form
+    // description in wizard/FormDescription.cpp)
+    ui::TForm* Form = nullptr;
+    HWND Handle() const;
+
+    // frame
+    ui::TControl *LMDPanelFill2 = nullptr, *Label1 = nullptr, *Shape2 = nullptr;
+    ui::TControl *Image1 = nullptr, *PL = nullptr;
+    ui::TControl *LMDPanelFill1 = nullptr, *Shape1 = nullptr;
+    ui::TControl *LMDSpeedButton5 = nullptr, *Btn2 = nullptr, *Btn1 = nullptr;
+    // pages
+    ui::TControl *Pg0 = nullptr, *Pg1 = nullptr, *Pg2 = nullptr, *Pg3 = nullptr,
+                 *Pg4 = nullptr, *Pg5 = nullptr, *Pg6 = nullptr, *Pg7 = nullptr,
+                 *Pg10 = nullptr, *Pg11 = nullptr, *Pg30 = nullptr;
+    // Pg0
+    ui::TControl *Label2 = nullptr, *LMDMemo1 = nullptr;
+    // Pg1
+    ui::TControl *Label9 = nullptr;
+    // Pg2
+    ui::TControl *Label7 = nullptr, *Label3 = nullptr, *Version = nullptr,
+                 *Label4 = nullptr, *Label6 = nullptr, *Label24 = nullptr,
+                 *Shape3 = nullptr, *Label8 = nullptr;
+    ui::TColumnListBox* Sys = nullptr;
+    // Pg3
+    ui::TControl* Label10 = nullptr;
+    // Pg4
+    ui::TControl* Pg4Panel = nullptr;
+    // Pg5
+    ui::TControl *Label11 = nullptr, *Shape4 = nullptr, *Label12 = nullptr, *D1 = nullptr,
+                 *Label14 = nullptr, *D2 = nullptr, *Label16 = nullptr, *D3 = nullptr;
+    // Pg6
+    ui::TControl *Label13 = nullptr, *T3 = nullptr, *Info1 = nullptr, *Info2 = nullptr,
+                 *P2Info = nullptr, *P2Info2 = nullptr;
+    ui::TProgressFill *P = nullptr, *P2 = nullptr;
+    // Pg7
+    ui::TControl* Label15 = nullptr;
+    // Pg10
+    ui::TControl *Label5 = nullptr, *Shape5 = nullptr, *Label17 = nullptr;
+    // Pg11
+    ui::TControl *Label19 = nullptr, *RInfo = nullptr;
+    ui::TProgressFill* R = nullptr;
+    ui::TColumnListBox* RL = nullptr;
+    // Pg30
+    ui::TControl *Label27 = nullptr, *Shape8 = nullptr, *LMDSpeedButton9 = nullptr,
+                 *Label26 = nullptr;
+    ui::TColumnListBox* RList = nullptr;
+
+    // the zip component (archive/ZipBuilder.h)
+    TZipBuilder* Zip = nullptr;
+
+    // ---- page list
+    void ShowPage(ui::TControl* page);      // makes page the one visible page
+    ui::TControl* ActivePage() const;
+    void RepaintNow();                      // redraws the whole form at once
+
+    // ---- event handlers
+    void FormShow(void* Sender);
+    void FormDestroy(void* Sender);
+    void FormClose(void* Sender, TCloseAction& Action);
+    void Btn1Click(void* Sender);
+    void Btn2Click(void* Sender);
+    void LMDSpeedButton5Click(void* Sender);
+    void Repair(void* Sender);
+
+    // The fatal-error exit: error box "Critical Error :<code>", then the
+    // process ends with exit code 0. Does not return.
+    [[noreturn]] void CriticalError(int32_t code);
+
+    // ---- operations filled by the other folders
+    void CheckArchiveHeader();                                    // archive/
+    void CheckSystemRequirements(bool& problems, bool& codecMissing); // inspection/
+    void SetRowStatus(bool& flag, int row, const std::string& failText, bool failed);
+    bool DetectPreviousInstallation();                            // inspection/
+    bool ParseInstalledVersion();
+    void ComputeInstallDirs();                                    // install/
+    void CopyFiles();                                             // install/
+    bool ExtractPresets(const std::string& zipPath);
+    void WriteUninstallEntry();                                   // install/
+    void Configure();                                             // install/
+    void RunUninstall();                                          // uninstall/
+    void ScheduleSelfRemoval();                                   // uninstall/
+
+    // run mode chosen from the command line; false when not recognised
+    bool ChooseRunMode(const char* commandLine);
+};
+
+// the one wizard form
+extern TM* M;
+// the probe object, created by TM's constructor, never destroyed
+extern THelp* HelpObj;
+// the codec download frame while it exists
+extern TDownload* Download;
+// set while the form is built; cleared once a run mode is recognised
+extern bool SkipRun;
+
+// The maker's addresses (web host left to us).
+extern const char* const kHomePageUrl;
+extern const char* const kCodecInfoUrl;

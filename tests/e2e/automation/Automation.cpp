@@ -209,10 +209,10 @@ NameToIdFn& Resolver() {
     static NameToIdFn fn;
     return fn;
 }
-// The program may mark a control with the property "Name" whose value is a
-// global atom holding the designer name.
+// The program may mark a control with the property "DesignName" whose value
+// is a global atom holding the designer name.
 std::string NameProperty(HWND h) {
-    HANDLE v = GetPropW(h, L"Name");
+    HANDLE v = GetPropW(h, L"DesignName");
     if (!v) return std::string();
     wchar_t buf[256];
     UINT n = GlobalGetAtomNameW((ATOM)(UINT_PTR)v, buf, 256);

@@ -95,9 +95,9 @@ HWND FindById(HWND root, int id);
 using NameToIdFn = std::function<int(const std::string& designerName)>;
 void SetNameResolver(NameToIdFn fn);
 
-// A descendant by designer name: first through the window property "Name"
-// when the program sets one (a global atom holding the name), then through
-// the installed name resolver. null when none.
+// A descendant by designer name: first through the window property
+// "DesignName" when the program sets one (a global atom holding the name),
+// then through the installed name resolver. null when none.
 HWND FindByName(HWND root, const std::string& designerName);
 
 // Waits until FindByName finds the control and it is visible.

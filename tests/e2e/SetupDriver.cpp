@@ -1,0 +1,80 @@
+#include "SetupDriver.h"
+
+#include "ui/ControlIds.h"
+
+namespace e2e {
+
+void UseWizardControlNames() {
+    SetNameResolver([](const std::string& name) { return ui::ControlIdByName(name.c_str()); });
+}
+
+SetupRun::SetupRun(const std::string& setupExe, const std::vector<std::string>& extraFiles) {
+    UseWizardControlNames();
+    folder_ = FreshFolder("setup");
+    if (folder_.empty()) {
+        error_ = "cannot make a test folder under C:\\e2e";
+        return;
+    }
+    std::vector<std::string> files{setupExe};
+    files.insert(files.end(), extraFiles.begin(), extraFiles.end());
+    if (!CopyInto(files, folder_, &error_)) return;
+    exe_ = folder_ + BaseName(setupExe);
+}
+
+bool SetupRun::Start(const std::string& args) {
+    if (!Ready()) return false;
+    if (!proc_.Start(exe_, args)) {
+        error_ = proc_.Error();
+        return false;
+    }
+    return true;
+}
+
+HWND SetupRun::StartAndWaitWindow(const std::string& args, unsigned timeoutMs) {
+    if (!Start(args)) return nullptr;
+    window_ = FindTopWindow(proc_.Pid(), kWizardTitle, timeoutMs);
+    if (!window_)
+        error_ = "no visible window \"" + std::string(kWizardTitle) + "\" within " +
+                 std::to_string(timeoutMs) + " ms" +
+                 (proc_.Running() ? "" : " (setup.exe has ended)");
+    return window_;
+}
+
+HWND SetupRun::Control(const std::string& name) const {
+    return window_ ? FindByName(window_, name) : nullptr;
+}
+
+std::string SetupRun::Text(const std::string& name) const {
+    HWND h = Control(name);
+    return h ? TextOf(h) : "<no " + name + ">";
+}
+
+bool SetupRun::Shown(const std::string& name) const { return IsShown(Control(name)); }
+
+std::vector<std::string> SetupRun::VisiblePages() const {
+    static const char* const pages[] = {"Pg0", "Pg1", "Pg2",  "Pg3",  "Pg4", "Pg5",
+                                        "Pg6", "Pg7", "Pg10", "Pg11", "Pg30"};
+    std::vector<std::string> shown;
+    for (const char* p : pages)
+        if (Shown(p)) shown.push_back(p);
+    return shown;
+}
+
+std::vector<std::string> WatchWindows(Process& p, unsigned watchMs) {
+    std::vector<std::string> seen;
+    WaitUntil(
+        [&] {
+            for (HWND h : TopWindows(p.Pid())) {
+                if (!IsWindowVisible(h)) continue;
+                std::string t = ClassOf(h) + " \"" + TextOf(h) + "\"";
+                bool known = false;
+                for (const std::string& s : seen) known = known || s == t;
+                if (!known) seen.push_back(t);
+            }
+            return !p.Running();
+        },
+        watchMs, 10);
+    return seen;
+}
+
+} // namespace e2e

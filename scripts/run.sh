@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# The main job: builds everything (after the bootstrap), makes the dist folder
+# (setup.exe, UnzDll.dll and the sample application packed as qptinst.ilb)
+# and opens the wizard in install mode under Wine:
+#  - on your X display when DISPLAY names a reachable one (a normal
+#    interactive run on a private copy of the prepared Wine prefix);
+#  - otherwise headless in an Xvfb of its own, walked page by page by our
+#    automation helper, with a PNG of every page in $BUILD_DIR/screenshots/.
+#   scripts/run.sh [--no-bootstrap]
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/common.sh"
+. "$here/xvfb.sh"
+
+"$here/build.sh" "$@"
+
+dist="$BUILD_DIR/win/dist"
+for f in setup.exe UnzDll.dll qptinst.ilb; do
+  [ -f "$dist/$f" ] || { echo "run.sh: $dist/$f is missing after the build" >&2; exit 1; }
+done
+echo "dist folder: $dist"
+"$REPO_ROOT/tests/wine/prefix.sh" >/dev/null
+
+winpath() { echo "Z:$(readlink -f "$1" | tr / '\\')"; }
+
+if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
+  echo "Opening the wizard on display $DISPLAY (close it to end)."
+  # winerun.sh starts it on a private copy of the prepared prefix and throws
+  # that copy away afterwards: nothing the wizard installs stays.
+  exec "$REPO_ROOT/tests/wine/winerun.sh" "$dist/setup.exe" /i
+fi
+
+echo "No reachable display: walking the wizard headless in Xvfb."
+walker="$BUILD_DIR/win/tests/e2e/e2e_walk.exe"
+[ -f "$walker" ] || { echo "run.sh: $walker is missing after the build" >&2; exit 1; }
+shots="$BUILD_DIR/screenshots"
+rm -rf "$shots"
+mkdir -p "$shots"
+
+xvfb_start
+trap xvfb_stop EXIT
+set +e
+timeout 300 "$REPO_ROOT/tests/wine/winerun.sh" "$walker" "$(winpath "$dist")" "$(winpath "$shots")"
+rc=$?
+set -e
+
+shopt -s nullglob
+pngs=()
+for bmp in "$shots"/*.bmp; do
+  png="${bmp%.bmp}.png"
+  convert "$bmp" "$png" && rm -f "$bmp" && pngs+=("$png")
+done
+echo
+echo "Screenshots of the wizard (${#pngs[@]}):"
+for p in "${pngs[@]}"; do echo "  $p"; done
+[ "$rc" = 0 ] || { echo "run.sh: the walk through the wizard reported problems (exit $rc)" >&2; exit 1; }

@@ -1,0 +1,190 @@
+// Walks the wizard page by page like a user and saves a screenshot (BMP) of
+// every page and message box it meets: the install road from the licence
+// page as far as the wizard goes, then the start pages of the uninstall and
+// the repair mode. Used by scripts/run.sh when there is no display to show
+// the wizard on.
+//
+//   e2e_walk.exe <dist folder> <screenshot folder>
+//
+// The dist folder holds setup.exe, UnzDll.dll and qptinst.ilb; they are
+// copied into a fresh folder under C:\ first. Exit code 0 when every page was
+// reached and saved, 1 otherwise.
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "SetupDriver.h"
+
+using namespace e2e;
+
+namespace {
+
+std::string Join(const std::vector<std::string>& v) {
+    std::string s;
+    for (const std::string& x : v) s += (s.empty() ? "" : "+") + x;
+    return s;
+}
+
+class Walker {
+public:
+    Walker(std::string dist, std::string shots) : dist_(std::move(dist)), shots_(std::move(shots)) {
+        if (!dist_.empty() && dist_.back() != '\\') dist_ += '\\';
+        if (!shots_.empty() && shots_.back() != '\\') shots_ += '\\';
+    }
+
+    int Run() {
+        if (!MakeDirs(shots_)) return Fail("cannot make " + shots_);
+        Install();
+        Mode("uninstall", "/u");
+        Mode("repair", "");
+        std::printf("walk: %d screenshot(s), %d problem(s)\n", shots_taken_, problems_);
+        return problems_ == 0 ? 0 : 1;
+    }
+
+private:
+    std::vector<std::string> Files() const {
+        return {dist_ + "setup.exe", dist_ + "UnzDll.dll", dist_ + "qptinst.ilb"};
+    }
+
+    int Fail(const std::string& why) {
+        std::printf("walk: PROBLEM: %s\n", why.c_str());
+        ++problems_;
+        return 1;
+    }
+
+    // Screenshot of the wizard window (and any message box over it).
+    void Shot(SetupRun& run, const std::string& label) {
+        Sleep(400);  // let the page finish painting
+        char name[96];
+        std::snprintf(name, sizeof name, "%02d-%s.bmp", ++shots_taken_, label.c_str());
+        HWND target = run.Window();
+        std::vector<HWND> boxes = MessageBoxes(run.Proc().Pid());
+        bool ok = boxes.empty() ? SaveScreenshot(target, shots_ + name)
+                                : SaveScreenshot(nullptr, shots_ + name);
+        if (!ok) {
+            Fail("screenshot " + std::string(name) + " failed");
+            return;
+        }
+        std::printf("walk: %-28s %s\n", label.c_str(), name);
+    }
+
+    // Waits until the visible pages differ from before, a message box shows
+    // or the program ends.
+    std::string WaitChange(SetupRun& run, const std::string& before) {
+        std::string now = before;
+        WaitUntil(
+            [&] {
+                if (!run.Proc().Running()) return true;
+                if (!MessageBoxes(run.Proc().Pid()).empty()) return true;
+                now = Join(run.VisiblePages());
+                return now != before && !now.empty();
+            },
+            kWindowTimeoutMs, 50);
+        return now;
+    }
+
+    // Answers every message box with its first button, after a screenshot.
+    bool HandleBoxes(SetupRun& run, const std::string& label) {
+        bool any = false;
+        for (int i = 0; i < 5; ++i) {
+            HWND box = WaitMessageBox(run.Proc().Pid(), i == 0 ? 300 : 1500);
+            if (!box) break;
+            any = true;
+            std::string text = MessageBoxText(box);
+            std::printf("walk: message box: \"%s\"\n", text.c_str());
+            Shot(run, label + "-message");
+            if (!PressDialogButton(box, "OK") && !PressDialogButton(box, "Yes")) {
+                Fail("cannot answer the message box \"" + text + "\"");
+                return any;
+            }
+            WaitUntil([&] { return !IsWindow(box); }, kBoxTimeoutMs);
+        }
+        return any;
+    }
+
+    void Install() {
+        SetupRun run(SetupPath(), Files());
+        if (!run.Ready()) {
+            Fail(run.Error());
+            return;
+        }
+        if (!run.StartAndWaitWindow("/i")) {
+            Fail("install: " + run.Error());
+            return;
+        }
+        std::string pages = Join(run.VisiblePages());
+        // Follow Btn1 while the wizard offers it; stop before "Close" so the
+        // last page is seen.
+        for (int step = 0; step < 12 && run.Proc().Running(); ++step) {
+            HWND btn1 = run.Control("Btn1");
+            std::string caption = TextOf(btn1);
+            Shot(run, "install-" + pages + (IsShown(btn1) ? "-" + Plain(caption) : ""));
+            if (!IsShown(btn1) || caption == "Close") break;
+            if (!Click(btn1)) {
+                Fail("install: cannot click \"" + caption + "\" on " + pages);
+                break;
+            }
+            std::string next = WaitChange(run, pages);
+            if (HandleBoxes(run, "install-" + pages)) {
+                if (!run.Proc().Running()) {
+                    std::printf("walk: setup.exe ended after the message box\n");
+                    return;
+                }
+                next = Join(run.VisiblePages());
+            }
+            if (next == pages && run.Proc().Running()) {
+                Fail("install: \"" + caption + "\" on " + pages + " led nowhere");
+                break;
+            }
+            pages = next;
+        }
+        Close(run, "install");
+    }
+
+    void Mode(const std::string& mode, const std::string& args) {
+        SetupRun run(SetupPath(), Files());
+        if (!run.Ready() || !run.StartAndWaitWindow(args)) {
+            Fail(mode + ": " + run.Error());
+            return;
+        }
+        Shot(run, mode + "-" + Join(run.VisiblePages()));
+        Close(run, mode);
+    }
+
+    void Close(SetupRun& run, const std::string& mode) {
+        if (!run.Proc().Running()) return;
+        PressCloseBox(run.Window());
+        DWORD code = 1;
+        if (!run.Proc().WaitExit(kExitTimeoutMs, &code)) {
+            Fail(mode + ": setup.exe did not close");
+            run.Proc().Kill();
+        } else if (code != 0) {
+            Fail(mode + ": exit code " + std::to_string(code));
+        }
+    }
+
+    std::string SetupPath() const { return dist_ + "setup.exe"; }
+
+    static std::string Plain(const std::string& s) {
+        std::string out;
+        for (char c : s)
+            if (isalnum((unsigned char)c)) out += c;
+        return out;
+    }
+
+    std::string dist_, shots_;
+    int shots_taken_ = 0, problems_ = 0;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: e2e_walk.exe <dist folder> <screenshot folder>\n");
+        return 2;
+    }
+    UseWizardControlNames();
+    return Walker(WinePath(argv[1]), WinePath(argv[2])).Run();
+}

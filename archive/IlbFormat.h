@@ -1,9 +1,34 @@
 // Layout of the installation archive "qptinst.ilb". Plain C++: no Windows
 // headers, shared by setup.exe and the archive builder.
+//
+// File order (integers little-endian):
+//   12 bytes  signature "QPT2INSTALL" + one zero byte, plain
+//   24 bytes  ArchiveHeader, scrambled
+//   EntryCount entries, back to back, nothing after the last one:
+//      1 byte   n, length of the digest text (10..255)
+//      n bytes  digest text (hex MD5 of the installed file, either case)
+//      32 bytes EntryRecord, scrambled
+//      Size     payload (pass-phrase encrypted zip holding one member)
+// Scrambling XORs every byte with one fixed byte; applying it twice
+// restores the bytes.
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
 
 namespace ilb {
+
+constexpr size_t kSignatureSize = 12;
+constexpr size_t kHeaderSize = 24;
+constexpr size_t kRecordSize = 32;
+constexpr size_t kMinDigestLength = 10;
+constexpr size_t kMinStoredName = 5;
+constexpr size_t kMaxStoredName = 23;
+constexpr size_t kMaxBuildDate = 16;
+// the signature as it lies in the file, terminating zero included
+extern const uint8_t kSignature[kSignatureSize];
 
 // The 24-byte archive header, as it lies in the file once unscrambled.
 struct ArchiveHeader {
@@ -13,5 +38,91 @@ struct ArchiveHeader {
     char     BuildDate[17] = {};   // zero-terminated, at most 16 characters
     uint32_t EntryCount = 0;       // little-endian in the file
 };
+
+// The 32-byte entry record, once unscrambled.
+struct EntryRecord {
+    uint32_t Kind = 0;             // placement kind; 1..9 are installed
+    char     StoredName[24] = {};  // zero-terminated, 5..23 characters
+    uint32_t Size = 0;             // payload length in bytes
+};
+
+// XORs count bytes with key, in place.
+void ScrambleBytes(void* buffer, size_t count, uint8_t key);
+
+// The 12 bytes compared as a zero-terminated text with the signature.
+bool SignatureMatches(const uint8_t* bytes12);
+
+// Plain (unscrambled) bytes <-> fields. Decoding takes any bytes; the texts
+// always end up zero-terminated.
+ArchiveHeader DecodeHeader(const uint8_t* bytes24);
+void EncodeHeader(const ArchiveHeader& h, uint8_t* bytes24);
+EntryRecord DecodeRecord(const uint8_t* bytes32);
+void EncodeRecord(const EntryRecord& r, uint8_t* bytes32);
+
+// "2.10.15" for the bytes 2, 10, 15.
+std::string VersionText(const ArchiveHeader& h);
+// BuildDate as text (up to its terminator, at most 16 characters).
+std::string BuildDateText(const ArchiveHeader& h);
+// StoredName as text (up to its terminator, at most 23 characters).
+std::string StoredNameText(const EntryRecord& r);
+// StoredName without its first four characters: the installed file name.
+std::string TargetName(const EntryRecord& r);
+// A stored name the format allows: 5..23 characters, no folder separators,
+// no control characters, no drive colon, not made only of dots.
+bool ValidStoredName(const std::string& name);
+
+// Forward-only source of bytes (a file, a memory block ...). Returns how
+// many bytes it delivered; fewer than asked means the end was reached.
+class ByteSource {
+public:
+    virtual ~ByteSource() = default;
+    virtual size_t Read(void* buffer, size_t count) = 0;
+};
+
+class MemorySource : public ByteSource {
+public:
+    MemorySource(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+    size_t Read(void* buffer, size_t count) override;
+private:
+    const uint8_t* data_;
+    size_t size_;
+    size_t pos_ = 0;
+};
+
+// Where a walk over an archive stopped.
+enum class ReadStatus {
+    Ok,
+    ShortSignature,   // fewer than 12 signature bytes
+    BadSignature,     // signature differs
+    ShortHeader,      // fewer than 24 header bytes
+    BadDigestLength,  // digest length byte missing or below 10
+    ShortDigest,      // digest text shorter than announced
+    ShortRecord,      // fewer than 32 record bytes
+    BadRecord,        // stored name outside 5..23 characters, or size 0
+    ShortPayload,     // archive ends inside a payload
+    TrailingData,     // bytes after the last entry
+    Stopped,          // the entry callback asked to stop
+};
+const char* ReadStatusText(ReadStatus s);
+
+// Reads signature and header (unscrambled with key). Reads exactly 36 bytes
+// at most.
+ReadStatus ReadHeader(ByteSource& src, uint8_t key, ArchiveHeader& header);
+
+struct Entry {
+    uint32_t Index = 0;
+    std::string Digest;
+    EntryRecord Record;
+    std::vector<uint8_t> Payload;  // filled only when payloads are wanted
+};
+
+// Walks a whole archive strictly forward: header, then every entry. For
+// each entry, onEntry gets it (with the payload when wantPayloads, else the
+// payload is read and dropped); returning false stops the walk. Memory for
+// a payload grows with the bytes actually present, never with the size a
+// damaged record claims.
+ReadStatus ReadArchive(ByteSource& src, uint8_t key, ArchiveHeader& header,
+                       bool wantPayloads,
+                       const std::function<bool(const Entry&)>& onEntry);
 
 } // namespace ilb

@@ -1,0 +1,162 @@
+#include "archive/ZipBuilder.h"
+
+#include "system/SafeLoad.h"
+#include "unzdll/UnzDll.h"
+#include "wizard/Seams.h"
+
+struct TZipBuilder::Api {
+    decltype(&UnzList) List = nullptr;
+    decltype(&UnzExtractOne) ExtractOne = nullptr;
+    decltype(&UnzExtractAll) ExtractAll = nullptr;
+    decltype(&UnzCopyFile) Copy = nullptr;
+};
+
+namespace {
+std::string ProgramFolder() {
+    char buf[MAX_PATH * 2];
+    DWORD n = GetModuleFileNameA(nullptr, buf, sizeof buf);
+    std::string p(buf, n < sizeof buf ? n : 0);
+    size_t cut = p.find_last_of('\\');
+    return cut == std::string::npos ? std::string() : p.substr(0, cut + 1);
+}
+void UNZ_API AddMember(void* c, const char* name, unsigned long long) {
+    static_cast<std::vector<std::string>*>(c)->push_back(name ? name : "");
+}
+} // namespace
+
+// the library's callbacks, forwarded to the events
+struct TZipBuilderCallbacks {
+    static void UNZ_API Progress(void* c, int kind, const char* name, unsigned long long size) {
+        if (kind == UNZ_PROGRESS_END) return;  // Extract raises it once, itself
+        static_cast<TZipBuilder*>(c)->Progress(kind, name ? name : "", int64_t(size));
+    }
+    static void UNZ_API Message(void* c, int code, const char* text) {
+        static_cast<TZipBuilder*>(c)->Message(code, text ? text : "");
+    }
+};
+
+TZipBuilder::TZipBuilder(void* owner) : owner_(owner), api_(new Api) {}
+
+TZipBuilder::~TZipBuilder() {
+    if (dll_) FreeLibrary(dll_);
+    delete api_;
+}
+
+bool TZipBuilder::Load() {
+    if (dll_) return true;
+    if (loadTried_) return false;
+    loadTried_ = true;
+    std::string dir = DLLDirectory.empty() ? ProgramFolder() : DLLDirectory;
+    if (!dir.empty() && dir.back() != '\\' && dir.back() != '/') dir += '\\';
+    HMODULE h = LoadLibraryFullPath(dir + "UnzDll.dll");
+    if (!h) return false;
+    auto get = [&](const char* name) { return GetProcAddress(h, name); };
+    api_->List = reinterpret_cast<decltype(api_->List)>(get("UnzList"));
+    api_->ExtractOne = reinterpret_cast<decltype(api_->ExtractOne)>(get("UnzExtractOne"));
+    api_->ExtractAll = reinterpret_cast<decltype(api_->ExtractAll)>(get("UnzExtractAll"));
+    api_->Copy = reinterpret_cast<decltype(api_->Copy)>(get("UnzCopyFile"));
+    if (!api_->List || !api_->ExtractOne || !api_->ExtractAll || !api_->Copy) {
+        FreeLibrary(h);
+        *api_ = Api();
+        return false;
+    }
+    dll_ = h;
+    return true;
+}
+
+bool TZipBuilder::DllLoaded() { return Load(); }
+
+void TZipBuilder::PumpMessages() {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) {
+            PostQuitMessage(int(msg.wParam));  // leave it for the main loop
+            break;
+        }
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+}
+
+void TZipBuilder::Message(int code, const std::string& text) {
+    if (OnMessage) OnMessage(this, code, text);
+    PumpMessages();
+}
+
+void TZipBuilder::Progress(int kind, const std::string& name, int64_t size) {
+    if (OnProgress) OnProgress(this, kind, name, size);
+    PumpMessages();
+}
+
+void TZipBuilder::DllMissing() {
+    std::string text = "Unable to load UnzDll.dll";
+    Message(0, text);
+    if (!Unattended) {
+        HWND owner = GetActiveWindow();
+        ShowMessage(owner, text, "Error", MB_OK | MB_ICONERROR);
+    }
+}
+
+void TZipBuilder::SetZipFileName(const std::string& path) {
+    zipFileName_ = path;
+    List();
+}
+
+void TZipBuilder::List() {
+    count_ = 0;
+    members_.clear();
+    if (zipFileName_.empty()) return;
+    if (!Load()) {
+        DllMissing();
+        return;
+    }
+    int n = api_->List(zipFileName_.c_str(), AddMember, &members_);
+    if (n < 0) {
+        members_.clear();
+        Message(-n, "Cannot read the zip file " + zipFileName_);
+        return;
+    }
+    count_ = n;
+}
+
+int TZipBuilder::Extract() {
+    successCnt_ = 0;
+    if (!Load()) {
+        DllMissing();
+        Progress(EndOfBatch, "", 0);
+        return 0;
+    }
+    unsigned flags = 0;
+    if (ExtrOptions & ExtrOverWrite) flags |= UNZ_OVERWRITE;
+    if (ExtrOptions & ExtrDirNames) flags |= UNZ_KEEP_DIRS;
+    std::string base = ExtrBaseDir;
+    const char* password = Password.c_str();
+
+    if (FSpecArgs.empty()) {
+        successCnt_ = api_->ExtractAll(zipFileName_.c_str(), password, base.c_str(), flags,
+                                       TZipBuilderCallbacks::Progress,
+                                       TZipBuilderCallbacks::Message, this);
+    } else {
+        for (const std::string& spec : FSpecArgs) {
+            Progress(NewFile, spec, 0);
+            int rc = api_->ExtractOne(zipFileName_.c_str(), spec.c_str(), password, base.c_str(),
+                                      flags);
+            if (rc == UNZ_OK)
+                ++successCnt_;
+            else
+                Message(rc, "Cannot extract " + spec + " (code " + std::to_string(rc) + ")");
+        }
+    }
+    Progress(EndOfBatch, "", 0);
+    return successCnt_;
+}
+
+bool TZipBuilder::CopyFile(const std::string& source, const std::string& target) {
+    if (!Load()) {
+        DllMissing();
+        return false;
+    }
+    int rc = api_->Copy(source.c_str(), target.c_str());
+    if (rc != UNZ_OK) Message(rc, "Cannot copy " + source + " to " + target);
+    return rc == UNZ_OK;
+}

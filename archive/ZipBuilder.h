@@ -1,0 +1,95 @@
+// TZipBuilder: the zip component of the copy step, on our "UnzDll.dll"
+// (unzdll/UnzDll.h), which it loads at run time by full path from the folder
+// of the running program (or DLLDirectory when set).
+//
+// Settings mirror the component the wizard was designed with: Password,
+// TempDir, ExtrBaseDir, ExtrOptions (ExtrOverWrite, ExtrDirNames), FSpecArgs
+// (empty: every member), ZipFileName. Events are raised synchronously on
+// the calling thread, and pending window messages are processed at each
+// notification so the window repaints while a zip is extracted.
+//
+// When the library cannot be loaded every operation fails cleanly: Count 0,
+// nothing extracted, OnMessage with code 0 and a message box of its own
+// (unless Unattended). Extract always ends with one end-of-batch progress
+// event (kind 2) when OnProgress is set, so nothing waiting for it hangs.
+#pragma once
+#include <windows.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+// progress kinds of OnProgress
+enum TZipProgress {
+    NewFile = 0,       // a member is about to be extracted; FileName names it
+    ProgressUpdate = 1,
+    EndOfBatch = 2,    // the extraction has ended
+    TotalFiles2Process = 3,
+    TotalSize2Process = 4,
+};
+
+// ExtrOptions flags
+enum TExtrOpt : unsigned {
+    ExtrDirNames = 1u,   // keep stored folder names (below ExtrBaseDir)
+    ExtrOverWrite = 2u,  // replace existing files
+};
+
+class TZipBuilder {
+public:
+    explicit TZipBuilder(void* owner = nullptr);
+    ~TZipBuilder();
+    TZipBuilder(const TZipBuilder&) = delete;
+    TZipBuilder& operator=(const TZipBuilder&) = delete;
+
+    // ---- settings
+    std::string Password;
+    std::string TempDir;
+    std::string ExtrBaseDir;
+    unsigned ExtrOptions = 0;                // TExtrOpt flags
+    std::vector<std::string> FSpecArgs;      // member names; empty: every member
+    std::string DLLDirectory;                // empty: the program's own folder
+    bool Unattended = false;                 // true: no message boxes of its own
+
+    // ---- events (Sender is this component)
+    std::function<void(void* Sender, int ProgrType, const std::string& FileName,
+                       int64_t FileSize)> OnProgress;
+    std::function<void(void* Sender, int ErrCode, const std::string& Message)> OnMessage;
+
+    // ---- operations
+    // Sets the zip and reads its directory (List).
+    void SetZipFileName(const std::string& path);
+    const std::string& ZipFileName() const { return zipFileName_; }
+    // Reads the directory of ZipFileName: Count and the member names.
+    void List();
+    int Count() const { return count_; }
+    const std::vector<std::string>& Members() const { return members_; }
+    // Extracts FSpecArgs (or every member) into ExtrBaseDir; returns the
+    // number of files extracted, also kept as SuccessCnt.
+    int Extract();
+    int SuccessCnt() const { return successCnt_; }
+    // Copies source over target (replaced), keeping the source's date.
+    // Returns true on success.
+    bool CopyFile(const std::string& source, const std::string& target);
+
+    // whether UnzDll.dll is (or could now be) loaded
+    bool DllLoaded();
+
+private:
+    friend struct TZipBuilderCallbacks;
+    bool Load();
+    void Message(int code, const std::string& text);
+    void Progress(int kind, const std::string& name, int64_t size);
+    void PumpMessages();
+    void DllMissing();
+
+    void* owner_;
+    std::string zipFileName_;
+    int count_ = 0;
+    int successCnt_ = 0;
+    std::vector<std::string> members_;
+    HMODULE dll_ = nullptr;
+    bool loadTried_ = false;
+    struct Api;
+    Api* api_;
+};

@@ -1,0 +1,345 @@
+#include "tools/IlbBuilder.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "archive/PayloadCrypto.h"
+#include "tools/MemZip.h"
+
+namespace fs = std::filesystem;
+
+namespace ilb {
+namespace {
+
+constexpr uint64_t kMaxSourceSize = 1ull << 30;  // payload sizes are 32-bit
+
+// Splits a line into fields: blanks/tabs separate, double quotes group.
+bool SplitFields(const std::string& line, std::vector<std::string>& out, std::string& error) {
+    out.clear();
+    size_t i = 0;
+    while (true) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+        if (i >= line.size()) return true;
+        std::string field;
+        if (line[i] == '"') {
+            size_t end = line.find('"', i + 1);
+            if (end == std::string::npos) {
+                error = "unterminated quote";
+                return false;
+            }
+            field = line.substr(i + 1, end - i - 1);
+            i = end + 1;
+        } else {
+            size_t end = line.find_first_of(" \t", i);
+            if (end == std::string::npos) end = line.size();
+            field = line.substr(i, end - i);
+            i = end;
+        }
+        out.push_back(field);
+    }
+}
+
+bool ParseNumber(const std::string& s, uint32_t max, uint32_t& value) {
+    if (s.empty() || s.size() > 10) return false;
+    uint64_t v = 0;
+    for (char c : s) {
+        if (c < '0' || c > '9') return false;
+        v = v * 10 + uint64_t(c - '0');
+    }
+    if (v > max) return false;
+    value = uint32_t(v);
+    return true;
+}
+
+std::string Trim(const std::string& s) {
+    size_t b = s.find_first_not_of(" \t\r");
+    if (b == std::string::npos) return "";
+    size_t e = s.find_last_not_of(" \t\r");
+    return s.substr(b, e - b + 1);
+}
+
+bool ReadWholeFile(const std::string& path, std::string& data) {
+    std::ifstream f(path, std::ios::binary);
+    if (!f) return false;
+    std::ostringstream ss;
+    ss << f.rdbuf();
+    if (f.bad()) return false;
+    data = ss.str();
+    return true;
+}
+
+class FileByteSource : public ByteSource {
+public:
+    explicit FileByteSource(std::istream& in) : in_(in) {}
+    size_t Read(void* buffer, size_t count) override {
+        in_.read(static_cast<char*>(buffer), std::streamsize(count));
+        return size_t(in_.gcount());
+    }
+private:
+    std::istream& in_;
+};
+
+std::string KindText(uint32_t kind) {
+    static const char* const names[] = {
+        "not installed", "application folder",   "application Data folder",
+        "application data",   "application folder",   "documents folder",
+        "demo1 + demo2",  "library folder", "presets zip", "demo5"};
+    return kind <= 9 ? names[kind] : "not installed";
+}
+
+} // namespace
+
+bool ParseManifest(const std::string& text, const std::string& baseDir, Manifest& m,
+                   std::string& error) {
+    m = Manifest();
+    bool haveVersion = false, haveDate = false;
+    std::istringstream in(text);
+    std::string raw;
+    int lineNo = 0;
+    std::vector<std::string> f;
+    while (std::getline(in, raw)) {
+        ++lineNo;
+        std::string line = Trim(raw);
+        if (line.empty() || line[0] == '#') continue;
+        std::string where = "manifest line " + std::to_string(lineNo) + ": ";
+        std::string ferr;
+        if (!SplitFields(line, f, ferr)) {
+            error = where + ferr;
+            return false;
+        }
+        if (f[0] == "version") {
+            if (haveVersion) { error = where + "second version line"; return false; }
+            uint32_t part[3];
+            std::string v = f.size() == 2 ? f[1] : "";
+            size_t p1 = v.find('.'), p2 = p1 == std::string::npos ? p1 : v.find('.', p1 + 1);
+            if (f.size() != 2 || p2 == std::string::npos ||
+                !ParseNumber(v.substr(0, p1), 255, part[0]) ||
+                !ParseNumber(v.substr(p1 + 1, p2 - p1 - 1), 255, part[1]) ||
+                !ParseNumber(v.substr(p2 + 1), 255, part[2])) {
+                error = where + "version must be three numbers 0-255 joined by dots, e.g. 2.1.0";
+                return false;
+            }
+            m.Header.VersionMajor = uint8_t(part[0]);
+            m.Header.VersionMinor = uint8_t(part[1]);
+            m.Header.VersionBuild = uint8_t(part[2]);
+            haveVersion = true;
+        } else if (f[0] == "date") {
+            if (haveDate) { error = where + "second date line"; return false; }
+            std::string date = Trim(line.substr(4));
+            if (date.size() >= 2 && date.front() == '"' && date.back() == '"')
+                date = date.substr(1, date.size() - 2);
+            if (date.empty() || date.size() > kMaxBuildDate) {
+                error = where + "build date must have 1 to 16 characters (has " +
+                        std::to_string(date.size()) + ")";
+                return false;
+            }
+            std::memset(m.Header.BuildDate, 0, sizeof m.Header.BuildDate);
+            std::memcpy(m.Header.BuildDate, date.data(), date.size());
+            haveDate = true;
+        } else {
+            ManifestEntry e;
+            e.Line = lineNo;
+            if (f.size() != 3) {
+                error = where + "expected <kind> <source file> <stored name>, or version/date";
+                return false;
+            }
+            if (!ParseNumber(f[0], 255, e.Kind)) {
+                error = where + "kind must be a number 0-255, not \"" + f[0] + "\"";
+                return false;
+            }
+            fs::path src = fs::u8path(f[1]);
+            if (src.is_relative() && !baseDir.empty()) src = fs::u8path(baseDir) / src;
+            e.Source = src.u8string();
+            e.StoredName = f[2];
+            if (e.StoredName.size() < kMinStoredName || e.StoredName.size() > kMaxStoredName) {
+                error = where + "stored name \"" + e.StoredName +
+                        "\" must have 5 to 23 characters (has " +
+                        std::to_string(e.StoredName.size()) + ")";
+                return false;
+            }
+            if (!ValidStoredName(e.StoredName)) {
+                error = where + "stored name \"" + e.StoredName +
+                        "\" must be a plain file name (no folders, no \\ / : * ? \" < > |)";
+                return false;
+            }
+            m.Entries.push_back(e);
+        }
+    }
+    if (!haveVersion) { error = "manifest has no version line"; return false; }
+    if (!haveDate) { error = "manifest has no date line"; return false; }
+    if (m.Entries.empty()) { error = "manifest lists no entries"; return false; }
+    m.Header.EntryCount = uint32_t(m.Entries.size());
+    return true;
+}
+
+bool LoadManifest(const std::string& path, Manifest& m, std::string& error) {
+    std::string text;
+    if (!ReadWholeFile(path, text)) {
+        error = "cannot read manifest " + path;
+        return false;
+    }
+    fs::path base = fs::u8path(path).parent_path();
+    return ParseManifest(text, base.u8string(), m, error);
+}
+
+bool BuildArchive(const Manifest& m, const Secrets& s, const std::string& output,
+                  const BuildProgress& progress, std::string& error) {
+    if (m.Entries.empty()) {
+        error = "no entries";
+        return false;
+    }
+    // Check every source before writing anything.
+    uint64_t total = 0;
+    std::vector<uint64_t> sizes;
+    for (const auto& e : m.Entries) {
+        std::error_code ec;
+        fs::path p = fs::u8path(e.Source);
+        if (!fs::is_regular_file(p, ec)) {
+            error = "manifest line " + std::to_string(e.Line) + ": source file " + e.Source +
+                    " does not exist or is not a file";
+            return false;
+        }
+        uint64_t size = fs::file_size(p, ec);
+        std::ifstream probe(p, std::ios::binary);
+        if (ec || !probe) {
+            error = "manifest line " + std::to_string(e.Line) + ": cannot read " + e.Source;
+            return false;
+        }
+        if (size > kMaxSourceSize) {
+            error = "manifest line " + std::to_string(e.Line) + ": " + e.Source +
+                    " is larger than 1 GiB";
+            return false;
+        }
+        sizes.push_back(size);
+        total += size;
+    }
+
+    std::random_device rd;
+    std::string tmp = output + ".partial-" + std::to_string(rd() % 1000000);
+    std::ofstream out(fs::u8path(tmp), std::ios::binary | std::ios::trunc);
+    if (!out) {
+        error = "cannot write " + tmp + ": " + std::strerror(errno);
+        return false;
+    }
+    auto fail = [&](const std::string& why) {
+        error = why;
+        out.close();
+        std::error_code ec;
+        fs::remove(fs::u8path(tmp), ec);
+        return false;
+    };
+
+    ArchiveHeader h = m.Header;
+    h.EntryCount = uint32_t(m.Entries.size());
+    uint8_t hb[kHeaderSize];
+    EncodeHeader(h, hb);
+    ScrambleBytes(hb, sizeof hb, s.ScrambleByte);
+    out.write(reinterpret_cast<const char*>(kSignature), kSignatureSize);
+    out.write(reinterpret_cast<const char*>(hb), sizeof hb);
+
+    uint64_t done = 0;
+    for (size_t i = 0; i < m.Entries.size(); ++i) {
+        const auto& e = m.Entries[i];
+        if (progress) progress(done, total, i, e.StoredName);
+        std::string content;
+        if (!ReadWholeFile(e.Source, content)) return fail("cannot read " + e.Source);
+        std::string digest = Md5Hex(content.data(), content.size());
+        std::string zip;
+        bool zipped = ZipSingle(e.StoredName, content, s.ZipPassword, zip, [&](size_t n) {
+            if (progress) progress(done + n, total, i, e.StoredName);
+        });
+        if (!zipped) return fail("zipping " + e.Source + " failed");
+        content.clear();
+        content.shrink_to_fit();
+        std::string payload = EncryptBytes(zip, s.Passphrase);
+        if (payload.size() > 0xffffffffu) return fail(e.Source + ": payload too large");
+
+        EntryRecord r;
+        r.Kind = e.Kind;
+        std::memcpy(r.StoredName, e.StoredName.data(), e.StoredName.size());
+        r.Size = uint32_t(payload.size());
+        uint8_t rb[kRecordSize];
+        EncodeRecord(r, rb);
+        ScrambleBytes(rb, sizeof rb, s.ScrambleByte);
+        char n = char(digest.size());
+        out.write(&n, 1);
+        out.write(digest.data(), std::streamsize(digest.size()));
+        out.write(reinterpret_cast<const char*>(rb), sizeof rb);
+        out.write(payload.data(), std::streamsize(payload.size()));
+        if (!out) return fail("writing " + tmp + " failed (disk full?)");
+        done += sizes[i];
+        if (progress) progress(done, total, i, e.StoredName);
+    }
+    out.flush();
+    if (!out) return fail("writing " + tmp + " failed (disk full?)");
+    out.close();
+    if (out.fail()) return fail("closing " + tmp + " failed");
+
+    std::error_code ec;
+    fs::rename(fs::u8path(tmp), fs::u8path(output), ec);
+    if (ec) {
+        // some platforms do not replace an existing file on rename
+        std::error_code ec2;
+        fs::remove(fs::u8path(output), ec2);
+        fs::rename(fs::u8path(tmp), fs::u8path(output), ec);
+    }
+    if (ec) {
+        std::error_code ec2;
+        fs::remove(fs::u8path(tmp), ec2);
+        error = "cannot create " + output + ": " + ec.message();
+        return false;
+    }
+    return true;
+}
+
+namespace {
+VerifyReport Walk(const std::string& path, const Secrets& s, bool verify) {
+    VerifyReport rep;
+    std::ifstream in(fs::u8path(path), std::ios::binary);
+    if (!in) {
+        rep.Status = ReadStatus::ShortSignature;
+        rep.Lines.push_back("cannot open " + path);
+        return rep;
+    }
+    FileByteSource src(in);
+    rep.Status = ReadArchive(src, s.ScrambleByte, rep.Header, verify, [&](const Entry& e) {
+        ++rep.Entries;
+        std::string stored = StoredNameText(e.Record);
+        std::ostringstream line;
+        line << "#" << e.Index << "  kind " << e.Record.Kind << " (" << KindText(e.Record.Kind)
+             << ")  " << stored << " -> " << TargetName(e.Record) << "  payload "
+             << e.Record.Size << " bytes  MD5 " << e.Digest;
+        if (!verify) {
+            ++rep.Good;
+        } else {
+            std::string zip, member, content, why;
+            std::string cipher(e.Payload.begin(), e.Payload.end());
+            if (!DecryptBytes(cipher, s.Passphrase, zip)) {
+                line << "  FAILED: payload does not decrypt (pass phrase or MAC)";
+            } else if (!UnzipSingle(zip, s.ZipPassword, member, content, why)) {
+                line << "  FAILED: " << why;
+            } else if (member.substr(member.find_last_of("/\\") + 1) != stored) {
+                line << "  FAILED: zip member is named " << member;
+            } else if (!DigestEquals(Md5Hex(content.data(), content.size()), e.Digest)) {
+                line << "  FAILED: MD5 of the content differs";
+            } else {
+                line << "  OK (" << content.size() << " bytes)";
+                ++rep.Good;
+            }
+        }
+        rep.Lines.push_back(line.str());
+        return true;
+    });
+    return rep;
+}
+} // namespace
+
+VerifyReport ListArchive(const std::string& path, const Secrets& s) { return Walk(path, s, false); }
+VerifyReport VerifyArchive(const std::string& path, const Secrets& s) { return Walk(path, s, true); }
+
+} // namespace ilb

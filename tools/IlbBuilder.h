@@ -1,0 +1,79 @@
+// The archive builder's work: reading a manifest, writing an installation
+// archive "qptinst.ilb", listing one and verifying one. Plain C++ (no
+// Windows headers); the command-line program ilbtool and the tests use it.
+//
+// Manifest: a text file, one item per line; blank lines and lines starting
+// with '#' are ignored. Fields are separated by blanks or tabs; a field
+// holding blanks is written in double quotes.
+//   version <major>.<minor>.<build>     each 0..255, exactly once
+//   date <text>                         build date, at most 16 characters,
+//                                       rest of the line, exactly once
+//   <kind> <source file> <stored name>  one line per entry, in archive order
+// kind is 0..255 (1..9 are installed, others are skipped by the setup);
+// the source file is relative to the manifest's folder unless absolute; the
+// stored name has 5..23 characters without folder, and its first four
+// characters are dropped on installation ("0001readme.txt" installs
+// "readme.txt").
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "archive/IlbFormat.h"
+
+namespace ilb {
+
+// The secrets both sides are built with (build settings).
+struct Secrets {
+    std::string Passphrase;   // payload pass phrase
+    std::string ZipPassword;  // zip password of the payload zips
+    uint8_t ScrambleByte = 0;
+};
+Secrets BuildSecrets();  // the values this program was built with
+
+struct ManifestEntry {
+    uint32_t Kind = 0;
+    std::string Source;      // as resolved against the manifest's folder
+    std::string StoredName;
+    int Line = 0;
+};
+
+struct Manifest {
+    ArchiveHeader Header;    // EntryCount is filled by the builder
+    std::vector<ManifestEntry> Entries;
+};
+
+// Parses manifest text; `baseDir` resolves relative source paths. False with
+// a message naming the line on any error.
+bool ParseManifest(const std::string& text, const std::string& baseDir, Manifest& m,
+                   std::string& error);
+bool LoadManifest(const std::string& path, Manifest& m, std::string& error);
+
+// Progress while packing: bytes of sources done, of all sources, and the
+// entry being packed.
+using BuildProgress =
+    std::function<void(uint64_t done, uint64_t total, size_t entry, const std::string& name)>;
+
+// Writes the archive to `output`: every source is checked first (exists,
+// readable), then the archive is written to a temporary file beside
+// `output` that replaces `output` only when complete. On failure nothing is
+// left (an existing `output` stays as it was) and `error` says why.
+bool BuildArchive(const Manifest& m, const Secrets& s, const std::string& output,
+                  const BuildProgress& progress, std::string& error);
+
+struct VerifyReport {
+    ArchiveHeader Header;
+    ReadStatus Status = ReadStatus::Ok;
+    std::vector<std::string> Lines;   // one per entry: what was found
+    size_t Entries = 0, Good = 0;
+    bool Ok() const { return Status == ReadStatus::Ok && Good == Entries; }
+};
+
+// Lists header and records (payloads skipped, so secrets other than the
+// scramble byte are not needed).
+VerifyReport ListArchive(const std::string& path, const Secrets& s);
+// Also decrypts, unzips and checks every digest.
+VerifyReport VerifyArchive(const std::string& path, const Secrets& s);
+
+} // namespace ilb

@@ -1,0 +1,266 @@
+#include "tools/MemZip.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <ctime>
+#include <random>
+
+namespace ilb {
+namespace {
+
+constexpr uint32_t kLocalSig = 0x04034b50, kCentralSig = 0x02014b50, kEndSig = 0x06054b50;
+constexpr size_t kLocalSize = 30, kCentralSize = 46, kEndSize = 22, kCryptHead = 12;
+
+const uint32_t* CrcTable() {
+    static uint32_t table[256];
+    static bool ready = false;
+    if (!ready) {
+        for (uint32_t n = 0; n < 256; ++n) {
+            uint32_t c = n;
+            for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            table[n] = c;
+        }
+        ready = true;
+    }
+    return table;
+}
+
+// Traditional PKWARE encryption (the "ZipCrypto" of the zip format).
+class ZipCrypto {
+public:
+    explicit ZipCrypto(const std::string& password) : t_(CrcTable()) {
+        for (unsigned char c : password) Update(c);
+    }
+    uint8_t Encode(uint8_t plain) {
+        uint8_t k = KeyByte();
+        Update(plain);
+        return plain ^ k;
+    }
+    uint8_t Decode(uint8_t cipher) {
+        uint8_t plain = cipher ^ KeyByte();
+        Update(plain);
+        return plain;
+    }
+private:
+    uint32_t Crc(uint32_t c, uint8_t b) const { return t_[(c ^ b) & 0xff] ^ (c >> 8); }
+    void Update(uint8_t c) {
+        k0_ = Crc(k0_, c);
+        k1_ = (k1_ + (k0_ & 0xff)) * 134775813u + 1;
+        k2_ = Crc(k2_, uint8_t(k1_ >> 24));
+    }
+    uint8_t KeyByte() const {
+        uint32_t t = (k2_ | 2) & 0xffff;
+        return uint8_t((t * (t ^ 1)) >> 8);
+    }
+    const uint32_t* t_;
+    uint32_t k0_ = 0x12345678u, k1_ = 0x23456789u, k2_ = 0x34567890u;
+};
+
+void Put16(std::string& s, uint32_t v) {
+    s += char(v & 0xff);
+    s += char((v >> 8) & 0xff);
+}
+void Put32(std::string& s, uint32_t v) {
+    Put16(s, v & 0xffff);
+    Put16(s, v >> 16);
+}
+uint32_t Get16(const std::string& s, size_t at) {
+    return uint32_t(uint8_t(s[at])) | uint32_t(uint8_t(s[at + 1])) << 8;
+}
+uint32_t Get32(const std::string& s, size_t at) { return Get16(s, at) | Get16(s, at + 2) << 16; }
+
+uint32_t Crc32Of(const std::string& data) {
+    uLong crc = crc32(0L, Z_NULL, 0);
+    for (size_t off = 0; off < data.size();) {
+        uInt n = uInt(std::min<size_t>(data.size() - off, 1u << 30));
+        crc = crc32(crc, reinterpret_cast<const Bytef*>(data.data()) + off, n);
+        off += n;
+    }
+    return uint32_t(crc);
+}
+
+} // namespace
+
+bool ZipSingle(const std::string& memberName, const std::string& content,
+               const std::string& password, std::string& zip,
+               const std::function<void(size_t)>& onChunk) {
+    zip.clear();
+    if (content.size() >= 0xfff00000u || memberName.empty() || memberName.size() > 0xffff)
+        return false;
+
+    // raw deflate of the whole content
+    std::string packed;
+    z_stream zs{};
+    if (deflateInit2(&zs, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) !=
+        Z_OK)
+        return false;
+    std::string buf(1 << 16, '\0');
+    size_t fed = 0;
+    int rc = Z_OK;
+    while (rc != Z_STREAM_END) {
+        if (zs.avail_in == 0 && fed < content.size()) {
+            size_t n = std::min<size_t>(content.size() - fed, 1u << 20);
+            zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(content.data()) + fed);
+            zs.avail_in = uInt(n);
+            fed += n;
+            if (onChunk) onChunk(fed);
+        }
+        zs.next_out = reinterpret_cast<Bytef*>(&buf[0]);
+        zs.avail_out = uInt(buf.size());
+        rc = deflate(&zs, fed == content.size() ? Z_FINISH : Z_NO_FLUSH);
+        if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) {
+            deflateEnd(&zs);
+            return false;
+        }
+        packed.append(buf.data(), buf.size() - zs.avail_out);
+    }
+    deflateEnd(&zs);
+
+    uint32_t crc = Crc32Of(content);
+    bool encrypt = !password.empty();
+    if (encrypt) {
+        ZipCrypto zc(password);
+        std::string head(kCryptHead, '\0');
+        std::random_device rd;
+        for (size_t i = 0; i < kCryptHead - 2; ++i) head[i] = char(rd() & 0xff);
+        head[kCryptHead - 2] = char((crc >> 16) & 0xff);
+        head[kCryptHead - 1] = char(crc >> 24);  // the check byte readers test
+        for (auto& c : head) c = char(zc.Encode(uint8_t(c)));
+        for (auto& c : packed) c = char(zc.Encode(uint8_t(c)));
+        packed.insert(0, head);
+    }
+    if (packed.size() >= 0xfff00000u) return false;
+
+    std::time_t now = std::time(nullptr);
+    std::tm t{};
+#ifdef _WIN32
+    localtime_s(&t, &now);
+#else
+    localtime_r(&now, &t);
+#endif
+    uint32_t dosTime = uint32_t(t.tm_hour << 11 | t.tm_min << 5 | t.tm_sec / 2);
+    uint32_t dosDate = uint32_t(std::max(t.tm_year - 80, 0) << 9 | (t.tm_mon + 1) << 5 | t.tm_mday);
+    uint32_t flags = encrypt ? 1 : 0;
+
+    auto common = [&](std::string& s) {
+        Put16(s, 20);             // version needed: 2.0 (deflate, encryption)
+        Put16(s, flags);
+        Put16(s, 8);              // deflated
+        Put16(s, dosTime);
+        Put16(s, dosDate);
+        Put32(s, crc);
+        Put32(s, uint32_t(packed.size()));
+        Put32(s, uint32_t(content.size()));
+        Put16(s, uint32_t(memberName.size()));
+        Put16(s, 0);              // extra field length
+    };
+    zip.reserve(packed.size() + 2 * memberName.size() + 128);
+    Put32(zip, kLocalSig);
+    common(zip);
+    zip += memberName;
+    zip += packed;
+    uint32_t cdOffset = uint32_t(zip.size());
+    Put32(zip, kCentralSig);
+    Put16(zip, 20);               // made by: MS-DOS, 2.0
+    common(zip);
+    Put16(zip, 0);                // comment length
+    Put16(zip, 0);                // disk
+    Put16(zip, 0);                // internal attributes
+    Put32(zip, 0x20);             // external attributes: archive
+    Put32(zip, 0);                // local header offset
+    zip += memberName;
+    uint32_t cdSize = uint32_t(zip.size()) - cdOffset;
+    Put32(zip, kEndSig);
+    Put16(zip, 0);
+    Put16(zip, 0);
+    Put16(zip, 1);
+    Put16(zip, 1);
+    Put32(zip, cdSize);
+    Put32(zip, cdOffset);
+    Put16(zip, 0);                // comment length
+    return true;
+}
+
+bool UnzipSingle(const std::string& zip, const std::string& password, std::string& memberName,
+                 std::string& content, std::string& error) {
+    memberName.clear();
+    content.clear();
+    auto fail = [&](const char* why) {
+        error = why;
+        content.clear();
+        return false;
+    };
+    // end of central directory: the last 22 bytes, or before a comment
+    if (zip.size() < kEndSize) return fail("not a zip archive");
+    size_t end = std::string::npos;
+    size_t lowest = zip.size() > kEndSize + 0xffff ? zip.size() - kEndSize - 0xffff : 0;
+    for (size_t at = zip.size() - kEndSize + 1; at-- > lowest;) {
+        if (Get32(zip, at) == kEndSig && at + kEndSize + Get16(zip, at + 20) == zip.size()) {
+            end = at;
+            break;
+        }
+    }
+    if (end == std::string::npos) return fail("not a zip archive");
+    uint32_t entries = Get16(zip, end + 10);
+    uint32_t cdSize = Get32(zip, end + 12), cdOffset = Get32(zip, end + 16);
+    if (entries != 1) {
+        error = "zip holds " + std::to_string(entries) + " members, not exactly one";
+        return false;
+    }
+    if (uint64_t(cdOffset) + cdSize > end || cdSize < kCentralSize ||
+        Get32(zip, cdOffset) != kCentralSig)
+        return fail("zip directory damaged");
+    size_t c = cdOffset;
+    uint32_t flags = Get16(zip, c + 8), method = Get16(zip, c + 10);
+    uint32_t dosTime = Get16(zip, c + 12);
+    uint32_t crc = Get32(zip, c + 16), csize = Get32(zip, c + 20), usize = Get32(zip, c + 24);
+    uint32_t nameLen = Get16(zip, c + 28);
+    uint32_t local = Get32(zip, c + 42);
+    if (c + kCentralSize + nameLen > end) return fail("zip directory damaged");
+    memberName = zip.substr(c + kCentralSize, nameLen);
+    if (uint64_t(local) + kLocalSize > cdOffset || Get32(zip, local) != kLocalSig)
+        return fail("zip member header damaged");
+    uint64_t data = uint64_t(local) + kLocalSize + Get16(zip, local + 26) + Get16(zip, local + 28);
+    if (data + csize > cdOffset) return fail("zip member data cut short");
+    if (method != 0 && method != 8) return fail("zip member uses an unsupported method");
+
+    std::string packed = zip.substr(size_t(data), csize);
+    if (flags & 1) {
+        if (password.empty()) return fail("zip member is encrypted and no password was given");
+        if (packed.size() < kCryptHead) return fail("zip member data cut short");
+        ZipCrypto zc(password);
+        for (auto& ch : packed) ch = char(zc.Decode(uint8_t(ch)));
+        uint8_t check = uint8_t(packed[kCryptHead - 1]);
+        uint8_t expected = (flags & 8) ? uint8_t(dosTime >> 8) : uint8_t(crc >> 24);
+        if (check != expected) return fail("wrong password");
+        packed.erase(0, kCryptHead);
+    }
+    if (method == 0) {
+        content = packed;
+    } else {
+        z_stream zs{};
+        if (inflateInit2(&zs, -MAX_WBITS) != Z_OK) return fail("inflate failed");
+        zs.next_in = reinterpret_cast<Bytef*>(&packed[0]);
+        zs.avail_in = uInt(packed.size());
+        std::string buf(1 << 16, '\0');
+        int rc = Z_OK;
+        while (rc == Z_OK) {
+            zs.next_out = reinterpret_cast<Bytef*>(&buf[0]);
+            zs.avail_out = uInt(buf.size());
+            rc = inflate(&zs, Z_NO_FLUSH);
+            content.append(buf.data(), buf.size() - zs.avail_out);
+            if (content.size() > usize) break;  // more than announced: damaged
+            if (rc == Z_BUF_ERROR && zs.avail_in == 0) break;
+        }
+        inflateEnd(&zs);
+        if (rc != Z_STREAM_END) return fail("zip member data damaged (or wrong password)");
+    }
+    if (content.size() != usize || Crc32Of(content) != crc)
+        return fail("CRC error: zip member damaged (or wrong password)");
+    return true;
+}
+
+} // namespace ilb

@@ -1,0 +1,322 @@
+// UnzDll.dll on minizip (unzip.c + iowin32.c) and zlib, linked statically.
+#include "unzdll/UnzDll.h"
+
+#include <windows.h>
+
+#include <minizip/unzip.h>
+#ifndef OF  // newer zlib no longer defines the prototype macro iowin32.h uses
+#define OF(args) args
+#endif
+#include <minizip/iowin32.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+// An open zip, closed on every path.
+struct Zip {
+    unzFile f = nullptr;
+    explicit Zip(const char* path) {
+        if (!path || !*path) return;
+        zlib_filefunc64_def fn;
+        fill_win32_filefunc64A(&fn);
+        f = unzOpen2_64(path, &fn);
+    }
+    ~Zip() {
+        if (f) unzClose(f);
+    }
+    Zip(const Zip&) = delete;
+    Zip& operator=(const Zip&) = delete;
+};
+
+struct Member {
+    std::string name;
+    unz_file_info64 info{};
+    bool IsFolder() const {
+        return !name.empty() && (name.back() == '/' || name.back() == '\\');
+    }
+};
+
+bool CurrentMember(unzFile f, Member& m) {
+    char name[1024];
+    if (unzGetCurrentFileInfo64(f, &m.info, name, sizeof name - 1, nullptr, 0, nullptr, 0) !=
+        UNZ_OK)
+        return false;
+    name[sizeof name - 1] = 0;
+    m.name = name;
+    return true;
+}
+
+std::vector<std::string> SplitPath(const std::string& s) {
+    std::vector<std::string> parts;
+    std::string cur;
+    for (char c : s) {
+        if (c == '/' || c == '\\') {
+            parts.push_back(cur);
+            cur.clear();
+        } else {
+            cur += c;
+        }
+    }
+    parts.push_back(cur);
+    return parts;
+}
+
+bool ReservedDeviceName(const std::string& part) {
+    std::string stem = part.substr(0, part.find('.'));
+    while (!stem.empty() && stem.back() == ' ') stem.pop_back();
+    for (char& c : stem) c = char(toupper(static_cast<unsigned char>(c)));
+    static const char* const names[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
+    for (const char* n : names)
+        if (stem == n) return true;
+    if (stem.size() == 4 && (stem.compare(0, 3, "COM") == 0 || stem.compare(0, 3, "LPT") == 0) &&
+        stem[3] >= '0' && stem[3] <= '9')
+        return true;
+    return false;
+}
+
+// A name part that may become a file or folder name below the base folder.
+bool SafePart(const std::string& part) {
+    if (part.empty()) return false;
+    bool onlyDots = true;
+    for (unsigned char c : part) {
+        if (c < 32 || std::strchr(":*?\"<>|", c)) return false;
+        if (c != '.' && c != ' ') onlyDots = false;
+    }
+    if (onlyDots) return false;              // ".", "..", "..." and blanks
+    if (part.back() == '.' || part.back() == ' ') return false;  // Windows would strip them
+    return !ReservedDeviceName(part);
+}
+
+// The path below the base folder for a stored name, or false when the name
+// is unsafe. Without keepDirs only the last part is kept.
+bool RelativeTarget(const std::string& stored, bool keepDirs, std::string& rel) {
+    std::vector<std::string> parts = SplitPath(stored);
+    rel.clear();
+    if (!keepDirs) {
+        if (!SafePart(parts.back())) return false;
+        rel = parts.back();
+        return true;
+    }
+    for (size_t i = 0; i < parts.size(); ++i) {
+        const std::string& p = parts[i];
+        if (p.empty() || p == ".") continue;  // "a//b", "./a", leading "/"
+        if (!SafePart(p)) return false;     // "..", "C:", "x:stream" ...
+        if (!rel.empty()) rel += '\\';
+        rel += p;
+    }
+    return !rel.empty();
+}
+
+std::string FullPath(const std::string& p) {
+    char buf[MAX_PATH * 2];
+    DWORD n = GetFullPathNameA(p.c_str(), sizeof buf, buf, nullptr);
+    if (n == 0 || n >= sizeof buf) return std::string();
+    return std::string(buf, n);
+}
+
+// base + rel, checked once more to lie inside base.
+bool TargetPath(const std::string& baseDir, const std::string& rel, std::string& target) {
+    std::string base = FullPath(baseDir);
+    if (base.empty()) return false;
+    if (base.back() != '\\') base += '\\';
+    target = FullPath(base + rel);
+    return target.size() > base.size() && _strnicmp(target.c_str(), base.c_str(), base.size()) == 0;
+}
+
+bool MakeFolders(const std::string& folder) {
+    DWORD a = GetFileAttributesA(folder.c_str());
+    if (a != INVALID_FILE_ATTRIBUTES) return (a & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    size_t cut = folder.find_last_of('\\');
+    if (cut != std::string::npos && cut > 2 && !MakeFolders(folder.substr(0, cut))) return false;
+    return CreateDirectoryA(folder.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS;
+}
+
+void SetDosTime(HANDLE h, uLong dosDate) {
+    FILETIME local, utc;
+    if (DosDateTimeToFileTime(WORD(dosDate >> 16), WORD(dosDate), &local) &&
+        LocalFileTimeToFileTime(&local, &utc))
+        SetFileTime(h, nullptr, nullptr, &utc);
+}
+
+// Extracts the current member to target (through a temporary file beside
+// it, so a failure never destroys an existing file).
+int ExtractCurrent(unzFile f, const Member& m, const char* password, const std::string& target,
+                   unsigned flags) {
+    bool encrypted = (m.info.flag & 1) != 0;
+    if (encrypted && (!password || !*password)) return UNZ_ERR_PASSWORD;
+    if (!(flags & UNZ_OVERWRITE) && GetFileAttributesA(target.c_str()) != INVALID_FILE_ATTRIBUTES)
+        return UNZ_ERR_EXISTS;
+    size_t cut = target.find_last_of('\\');
+    if (cut != std::string::npos && !MakeFolders(target.substr(0, cut))) return UNZ_ERR_WRITE;
+
+    if (unzOpenCurrentFilePassword(f, encrypted ? password : nullptr) != UNZ_OK)
+        return UNZ_ERR_DATA;
+    std::string tmp = target + ".unz~";
+    HANDLE h = CreateFileA(tmp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        unzCloseCurrentFile(f);
+        return UNZ_ERR_WRITE;
+    }
+    std::vector<char> buf(1 << 16);
+    int rc = UNZ_OK;
+    for (;;) {
+        int n = unzReadCurrentFile(f, buf.data(), unsigned(buf.size()));
+        if (n < 0) {
+            rc = encrypted ? UNZ_ERR_PASSWORD : UNZ_ERR_DATA;
+            break;
+        }
+        if (n == 0) break;
+        DWORD written = 0;
+        if (!WriteFile(h, buf.data(), DWORD(n), &written, nullptr) || written != DWORD(n)) {
+            rc = UNZ_ERR_WRITE;
+            break;
+        }
+    }
+    int closeRc = unzCloseCurrentFile(f);  // checks the CRC of a complete read
+    if (rc == UNZ_OK && closeRc != UNZ_OK) rc = encrypted ? UNZ_ERR_PASSWORD : UNZ_ERR_DATA;
+    if (rc == UNZ_OK) SetDosTime(h, m.info.dosDate);
+    CloseHandle(h);
+    if (rc == UNZ_OK) {
+        SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_NORMAL);
+        if (!MoveFileExA(tmp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING))
+            rc = UNZ_ERR_WRITE;
+    }
+    if (rc != UNZ_OK) DeleteFileA(tmp.c_str());
+    return rc;
+}
+
+std::string BaseName(const std::string& s) {
+    size_t cut = s.find_last_of("/\\");
+    return cut == std::string::npos ? s : s.substr(cut + 1);
+}
+
+const char* CodeText(int code) {
+    switch (code) {
+    case UNZ_ERR_OPEN: return "cannot open the zip file (missing, unreadable or not a zip)";
+    case UNZ_ERR_NOT_FOUND: return "member not found";
+    case UNZ_ERR_PASSWORD: return "wrong or missing password";
+    case UNZ_ERR_DATA: return "damaged or unsupported member data";
+    case UNZ_ERR_WRITE: return "cannot write the file";
+    case UNZ_ERR_UNSAFE_NAME: return "stored name would lead outside the target folder";
+    case UNZ_ERR_EXISTS: return "file exists and is not overwritten";
+    default: return "error";
+    }
+}
+
+} // namespace
+
+extern "C" {
+
+int UNZ_API UnzVersion(void) { return 1; }
+
+int UNZ_API UnzList(const char* zipPath, UnzListProc onMember, void* context) {
+    Zip zip(zipPath);
+    if (!zip.f) return -UNZ_ERR_OPEN;
+    int count = 0;
+    for (int rc = unzGoToFirstFile(zip.f); rc == UNZ_OK; rc = unzGoToNextFile(zip.f)) {
+        Member m;
+        if (!CurrentMember(zip.f, m)) return -UNZ_ERR_OPEN;
+        if (m.IsFolder()) continue;
+        ++count;
+        if (onMember) onMember(context, m.name.c_str(), m.info.uncompressed_size);
+    }
+    return count;
+}
+
+int UNZ_API UnzExtractOne(const char* zipPath, const char* memberName, const char* password,
+                          const char* baseDir, unsigned flags) {
+    if (!zipPath || !memberName || !*memberName || !baseDir || !*baseDir) return UNZ_ERR_ARGS;
+    Zip zip(zipPath);
+    if (!zip.f) return UNZ_ERR_OPEN;
+    for (int rc = unzGoToFirstFile(zip.f); rc == UNZ_OK; rc = unzGoToNextFile(zip.f)) {
+        Member m;
+        if (!CurrentMember(zip.f, m)) return UNZ_ERR_OPEN;
+        if (m.IsFolder()) continue;
+        if (_stricmp(m.name.c_str(), memberName) != 0 &&
+            _stricmp(BaseName(m.name).c_str(), memberName) != 0)
+            continue;
+        std::string rel, target;
+        if (!RelativeTarget(m.name, (flags & UNZ_KEEP_DIRS) != 0, rel) ||
+            !TargetPath(baseDir, rel, target))
+            return UNZ_ERR_UNSAFE_NAME;
+        return ExtractCurrent(zip.f, m, password, target, flags);
+    }
+    return UNZ_ERR_NOT_FOUND;
+}
+
+int UNZ_API UnzExtractAll(const char* zipPath, const char* password, const char* baseDir,
+                          unsigned flags, UnzProgressProc progress, UnzMessageProc message,
+                          void* context) {
+    auto tell = [&](int code, const std::string& text) {
+        if (message) message(context, code, text.c_str());
+    };
+    int done = 0;
+    if (!zipPath || !baseDir || !*baseDir) {
+        tell(UNZ_ERR_ARGS, "missing zip or target folder");
+    } else {
+        Zip zip(zipPath);
+        if (!zip.f) {
+            tell(UNZ_ERR_OPEN, std::string(CodeText(UNZ_ERR_OPEN)) + ": " + zipPath);
+        } else {
+            int rc = unzGoToFirstFile(zip.f);
+            for (; rc == UNZ_OK; rc = unzGoToNextFile(zip.f)) {
+                Member m;
+                if (!CurrentMember(zip.f, m)) {
+                    tell(UNZ_ERR_OPEN, "zip directory damaged");
+                    break;
+                }
+                if (m.IsFolder()) continue;
+                if (progress) progress(context, UNZ_PROGRESS_MEMBER, m.name.c_str(),
+                                       m.info.uncompressed_size);
+                std::string rel, target;
+                int code = UNZ_OK;
+                if (!RelativeTarget(m.name, (flags & UNZ_KEEP_DIRS) != 0, rel) ||
+                    !TargetPath(baseDir, rel, target))
+                    code = UNZ_ERR_UNSAFE_NAME;
+                else
+                    code = ExtractCurrent(zip.f, m, password, target, flags);
+                if (code == UNZ_OK)
+                    ++done;
+                else
+                    tell(code, std::string(CodeText(code)) + ": " + m.name);
+            }
+            if (rc != UNZ_OK && rc != UNZ_END_OF_LIST_OF_FILE)
+                tell(UNZ_ERR_OPEN, "zip directory damaged");
+        }
+    }
+    if (progress) progress(context, UNZ_PROGRESS_END, "", 0);
+    return done;
+}
+
+int UNZ_API UnzCopyFile(const char* source, const char* target) {
+    if (!source || !target) return UNZ_ERR_ARGS;
+    if (GetFileAttributesA(source) == INVALID_FILE_ATTRIBUTES) return UNZ_ERR_OPEN;
+    if (!CopyFileA(source, target, FALSE)) {
+        DWORD a = GetFileAttributesA(target);
+        if (a == INVALID_FILE_ATTRIBUTES || !(a & FILE_ATTRIBUTE_READONLY)) return UNZ_ERR_WRITE;
+        SetFileAttributesA(target, a & ~DWORD(FILE_ATTRIBUTE_READONLY));
+        if (!CopyFileA(source, target, FALSE)) return UNZ_ERR_WRITE;
+    }
+    // keep the source's date, whatever the copy did with it
+    HANDLE s = CreateFileA(source, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_EXISTING, 0, nullptr);
+    if (s != INVALID_HANDLE_VALUE) {
+        FILETIME c, a, w;
+        if (GetFileTime(s, &c, &a, &w)) {
+            HANDLE t = CreateFileA(target, FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr,
+                                   OPEN_EXISTING, 0, nullptr);
+            if (t != INVALID_HANDLE_VALUE) {
+                SetFileTime(t, nullptr, nullptr, &w);
+                CloseHandle(t);
+            }
+        }
+        CloseHandle(s);
+    }
+    return UNZ_OK;
+}
+
+} // extern "C"

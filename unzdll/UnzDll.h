@@ -1,0 +1,80 @@
+/* UnzDll.dll: the zip library that setup.exe loads from its own folder.
+ *
+ * Every function is __stdcall and exported under its plain name (no
+ * decoration). Texts are zero-terminated ANSI; paths are full paths. The
+ * library keeps no state between calls and calls the callbacks on the
+ * calling thread before the function returns.
+ *
+ * Member names stored in a zip never lead outside the base folder: folder
+ * names are dropped unless UNZ_KEEP_DIRS is given, and names with "..",
+ * drive letters, absolute paths, device names or ':' are refused.
+ */
+#ifndef CORVANA_UNZDLL_H
+#define CORVANA_UNZDLL_H
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#define UNZ_API __stdcall
+
+/* result and message codes */
+enum {
+    UNZ_OK = 0,
+    UNZ_ERR_OPEN = 1,        /* zip missing, unreadable or not a zip */
+    UNZ_ERR_NOT_FOUND = 2,   /* no member of that name */
+    UNZ_ERR_PASSWORD = 3,    /* encrypted: no password, or a wrong one (CRC fails) */
+    UNZ_ERR_DATA = 4,        /* damaged or unsupported member data */
+    UNZ_ERR_WRITE = 5,       /* target cannot be written (or the folder made) */
+    UNZ_ERR_UNSAFE_NAME = 6, /* stored name would leave the base folder */
+    UNZ_ERR_ARGS = 7,        /* missing argument */
+    UNZ_ERR_EXISTS = 8       /* target exists and UNZ_OVERWRITE is not set */
+};
+
+/* extraction flags */
+#define UNZ_OVERWRITE 1u     /* replace existing files */
+#define UNZ_KEEP_DIRS 2u     /* keep stored folder names (below the base folder) */
+
+/* progress kinds of UnzExtractAll */
+#define UNZ_PROGRESS_MEMBER 0     /* a member is about to be extracted */
+#define UNZ_PROGRESS_END 2        /* the batch has ended (always sent once) */
+
+typedef void(UNZ_API* UnzListProc)(void* context, const char* name, unsigned long long size);
+typedef void(UNZ_API* UnzProgressProc)(void* context, int kind, const char* name,
+                                       unsigned long long size);
+typedef void(UNZ_API* UnzMessageProc)(void* context, int code, const char* message);
+
+/* The library's interface version (1). */
+int UNZ_API UnzVersion(void);
+
+/* Lists the file members (folder entries are not counted): onMember (may be
+ * null) is called for each. Returns their number, or -UNZ_ERR_OPEN when the
+ * file is not a readable zip. */
+int UNZ_API UnzList(const char* zipPath, UnzListProc onMember, void* context);
+
+/* Extracts the one member whose stored name, or whose name without folders,
+ * equals memberName (letter case ignored) into baseDir. password may be
+ * null or empty for members that are not encrypted. Returns UNZ_OK or an
+ * error code; on error nothing is left at the target (an existing file
+ * stays as it was). */
+int UNZ_API UnzExtractOne(const char* zipPath, const char* memberName, const char* password,
+                          const char* baseDir, unsigned flags);
+
+/* Extracts every file member into baseDir: progress(UNZ_PROGRESS_MEMBER,
+ * name, size) before each member, message(code, text) with a non-zero code
+ * for each problem (extraction goes on with the next member), and
+ * progress(UNZ_PROGRESS_END, "", 0) exactly once at the end, also when the
+ * zip cannot be opened. Returns the number of files extracted. */
+int UNZ_API UnzExtractAll(const char* zipPath, const char* password, const char* baseDir,
+                          unsigned flags, UnzProgressProc progress, UnzMessageProc message,
+                          void* context);
+
+/* Copies source over target (an existing target is replaced, also when it
+ * is read-only); the copy keeps the source's last-write time. Returns
+ * UNZ_OK, UNZ_ERR_OPEN (source unreadable) or UNZ_ERR_WRITE. */
+int UNZ_API UnzCopyFile(const char* source, const char* target);
+
+#ifdef __cplusplus
+}
+#endif
+#endif

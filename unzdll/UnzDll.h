@@ -17,6 +17,12 @@ extern "C" {
 #endif
 
 #define UNZ_API __stdcall
+/* the library itself is built with UNZDLL_BUILD: only these functions are exported */
+#ifdef UNZDLL_BUILD
+#define UNZ_DECL __declspec(dllexport)
+#else
+#define UNZ_DECL
+#endif
 
 /* result and message codes */
 enum {
@@ -45,19 +51,19 @@ typedef void(UNZ_API* UnzProgressProc)(void* context, int kind, const char* name
 typedef void(UNZ_API* UnzMessageProc)(void* context, int code, const char* message);
 
 /* The library's interface version (1). */
-int UNZ_API UnzVersion(void);
+UNZ_DECL int UNZ_API UnzVersion(void);
 
 /* Lists the file members (folder entries are not counted): onMember (may be
  * null) is called for each. Returns their number, or -UNZ_ERR_OPEN when the
  * file is not a readable zip. */
-int UNZ_API UnzList(const char* zipPath, UnzListProc onMember, void* context);
+UNZ_DECL int UNZ_API UnzList(const char* zipPath, UnzListProc onMember, void* context);
 
 /* Extracts the one member whose stored name, or whose name without folders,
  * equals memberName (letter case ignored) into baseDir. password may be
  * null or empty for members that are not encrypted. Returns UNZ_OK or an
  * error code; on error nothing is left at the target (an existing file
  * stays as it was). */
-int UNZ_API UnzExtractOne(const char* zipPath, const char* memberName, const char* password,
+UNZ_DECL int UNZ_API UnzExtractOne(const char* zipPath, const char* memberName, const char* password,
                           const char* baseDir, unsigned flags);
 
 /* Extracts every file member into baseDir: progress(UNZ_PROGRESS_MEMBER,
@@ -65,14 +71,14 @@ int UNZ_API UnzExtractOne(const char* zipPath, const char* memberName, const cha
  * for each problem (extraction goes on with the next member), and
  * progress(UNZ_PROGRESS_END, "", 0) exactly once at the end, also when the
  * zip cannot be opened. Returns the number of files extracted. */
-int UNZ_API UnzExtractAll(const char* zipPath, const char* password, const char* baseDir,
+UNZ_DECL int UNZ_API UnzExtractAll(const char* zipPath, const char* password, const char* baseDir,
                           unsigned flags, UnzProgressProc progress, UnzMessageProc message,
                           void* context);
 
 /* Copies source over target (an existing target is replaced, also when it
  * is read-only); the copy keeps the source's last-write time. Returns
  * UNZ_OK, UNZ_ERR_OPEN (source unreadable) or UNZ_ERR_WRITE. */
-int UNZ_API UnzCopyFile(const char* source, const char* target);
+UNZ_DECL int UNZ_API UnzCopyFile(const char* source, const char* target);
 
 #ifdef __cplusplus
 }

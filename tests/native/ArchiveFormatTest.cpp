@@ -1,0 +1,164 @@
+// The archive format reader: scrambling, fields, and every place where a
+// forward read can stop.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "archive/IlbFormat.h"
+
+namespace {
+
+constexpr uint8_t kKey = 0x5A;
+
+std::vector<uint8_t> Header(uint8_t ma, uint8_t mi, uint8_t bu, const char* date, uint32_t count) {
+    std::vector<uint8_t> v(ilb::kSignature, ilb::kSignature + ilb::kSignatureSize);
+    ilb::ArchiveHeader h;
+    h.VersionMajor = ma;
+    h.VersionMinor = mi;
+    h.VersionBuild = bu;
+    std::strncpy(h.BuildDate, date, 16);
+    h.EntryCount = count;
+    uint8_t b[ilb::kHeaderSize];
+    ilb::EncodeHeader(h, b);
+    ilb::ScrambleBytes(b, sizeof b, kKey);
+    v.insert(v.end(), b, b + sizeof b);
+    return v;
+}
+
+void AddEntry(std::vector<uint8_t>& v, const std::string& digest, uint32_t kind,
+              const std::string& name, const std::string& payload, uint32_t claimedSize = 0) {
+    v.push_back(uint8_t(digest.size()));
+    v.insert(v.end(), digest.begin(), digest.end());
+    ilb::EntryRecord r;
+    r.Kind = kind;
+    std::memcpy(r.StoredName, name.data(), std::min<size_t>(name.size(), 24));
+    r.Size = claimedSize ? claimedSize : uint32_t(payload.size());
+    uint8_t b[ilb::kRecordSize];
+    ilb::EncodeRecord(r, b);
+    if (name.size() >= 24) std::memcpy(b + 4, name.data(), 24);  // no terminator
+    ilb::ScrambleBytes(b, sizeof b, kKey);
+    v.insert(v.end(), b, b + sizeof b);
+    v.insert(v.end(), payload.begin(), payload.end());
+}
+
+ilb::ReadStatus Walk(const std::vector<uint8_t>& v, std::vector<ilb::Entry>* out = nullptr,
+                     ilb::ArchiveHeader* hout = nullptr) {
+    ilb::MemorySource src(v.data(), v.size());
+    ilb::ArchiveHeader h;
+    auto st = ilb::ReadArchive(src, kKey, h, true, [&](const ilb::Entry& e) {
+        if (out) out->push_back(e);
+        return true;
+    });
+    if (hout) *hout = h;
+    return st;
+}
+
+const std::string kDigest = "0123456789ABCDEF0123456789abcdef";
+
+} // namespace
+
+TEST(Scramble, TwiceRestoresAnyBuffer) {
+    std::vector<uint8_t> buf(300);
+    for (size_t i = 0; i < buf.size(); ++i) buf[i] = uint8_t(i * 7 + 3);
+    for (int key : {0, 1, 0xA7, 255}) {
+        auto copy = buf;
+        ilb::ScrambleBytes(copy.data(), copy.size(), uint8_t(key));
+        if (key) {
+            EXPECT_NE(copy, buf);
+        }
+        ilb::ScrambleBytes(copy.data(), copy.size(), uint8_t(key));
+        EXPECT_EQ(copy, buf) << key;
+    }
+    uint8_t one = 0x11;
+    ilb::ScrambleBytes(&one, 0, 0xFF);  // a count of 0 changes nothing
+    EXPECT_EQ(one, 0x11);
+}
+
+TEST(Header, VersionAndSixteenCharacterDate) {
+    ilb::ArchiveHeader h;
+    auto v = Header(2, 10, 15, "2024-05-17 12:34", 0);
+    ASSERT_EQ(Walk(v, nullptr, &h), ilb::ReadStatus::Ok);
+    EXPECT_EQ(ilb::VersionText(h), "2.10.15");
+    EXPECT_EQ(ilb::BuildDateText(h), "2024-05-17 12:34");
+    EXPECT_EQ(Walk(Header(2, 1, 0, "x", 0), nullptr, &h), ilb::ReadStatus::Ok);
+    EXPECT_EQ(ilb::VersionText(h), "2.1.0");
+}
+
+TEST(Header, ShortAndDifferentSignatures) {
+    auto good = Header(1, 2, 3, "d", 0);
+    EXPECT_EQ(Walk(std::vector<uint8_t>(good.begin(), good.begin() + 11)),
+              ilb::ReadStatus::ShortSignature);
+    EXPECT_EQ(Walk(std::vector<uint8_t>(good.begin(), good.begin() + 30)),
+              ilb::ReadStatus::ShortHeader);
+    EXPECT_EQ(Walk(std::vector<uint8_t>(good.begin(), good.begin() + 35)),
+              ilb::ReadStatus::ShortHeader);
+    for (size_t i = 0; i < ilb::kSignatureSize; ++i) {
+        auto bad = good;
+        bad[i] ^= 0x01;  // also turns the terminating zero into 0x01
+        EXPECT_EQ(Walk(bad), ilb::ReadStatus::BadSignature) << "byte " << i;
+    }
+}
+
+TEST(Entries, ReadForwardWithTargetName) {
+    auto v = Header(2, 1, 0, "d", 2);
+    AddEntry(v, kDigest, 1, "0001readme.txt", "PAYLOAD-1");
+    AddEntry(v, kDigest.substr(0, 10), 10, "0002x", "P");  // 10 is the least digest length
+    std::vector<ilb::Entry> e;
+    ASSERT_EQ(Walk(v, &e), ilb::ReadStatus::Ok);
+    ASSERT_EQ(e.size(), 2u);
+    EXPECT_EQ(e[0].Digest, kDigest);
+    EXPECT_EQ(e[0].Record.Kind, 1u);
+    EXPECT_EQ(ilb::TargetName(e[0].Record), "readme.txt");
+    EXPECT_EQ(std::string(e[0].Payload.begin(), e[0].Payload.end()), "PAYLOAD-1");
+    EXPECT_EQ(e[1].Record.Kind, 10u);
+    EXPECT_EQ(ilb::TargetName(e[1].Record), "x");
+}
+
+TEST(Entries, EveryShortOrDamagedPlace) {
+    struct Case {
+        const char* what;
+        std::function<void(std::vector<uint8_t>&)> build;
+        ilb::ReadStatus expected;
+    };
+    const std::vector<Case> cases = {
+        {"no length byte", [](auto&) {}, ilb::ReadStatus::BadDigestLength},
+        {"digest length 9", [](auto& v) { AddEntry(v, kDigest.substr(0, 9), 1, "0001abc", "p"); },
+         ilb::ReadStatus::BadDigestLength},
+        {"digest cut", [](auto& v) { v.push_back(32); v.insert(v.end(), 5, 'A'); },
+         ilb::ReadStatus::ShortDigest},
+        {"record cut",
+         [](auto& v) { AddEntry(v, kDigest, 1, "0001abc", ""); v.resize(v.size() - 1); },
+         ilb::ReadStatus::ShortRecord},
+        {"stored name of 4", [](auto& v) { AddEntry(v, kDigest, 1, "0001", "p"); },
+         ilb::ReadStatus::BadRecord},
+        {"stored name without terminator",
+         [](auto& v) { AddEntry(v, kDigest, 1, "0001abcdefghijklmnopqrst", "p"); },
+         ilb::ReadStatus::BadRecord},
+        {"stored name with a folder", [](auto& v) { AddEntry(v, kDigest, 1, "0001..\\evil", "p"); },
+         ilb::ReadStatus::BadRecord},
+        {"payload size 0", [](auto& v) { AddEntry(v, kDigest, 1, "0001abc", ""); },
+         ilb::ReadStatus::BadRecord},
+        {"payload cut", [](auto& v) { AddEntry(v, kDigest, 1, "0001abc", "pp", 0xFFFFFFF0u); },
+         ilb::ReadStatus::ShortPayload},
+        {"bytes after the last entry",
+         [](auto& v) { AddEntry(v, kDigest, 1, "0001abc", "p"); v.push_back(0); },
+         ilb::ReadStatus::TrailingData},
+    };
+    for (const auto& c : cases) {
+        auto v = Header(1, 0, 0, "d", 1);
+        c.build(v);
+        EXPECT_EQ(Walk(v), c.expected) << c.what;
+    }
+}
+
+TEST(StoredNames, Rules) {
+    EXPECT_TRUE(ilb::ValidStoredName("0001readme.txt"));
+    EXPECT_TRUE(ilb::ValidStoredName("0001x"));
+    EXPECT_TRUE(ilb::ValidStoredName(std::string(23, 'a')));
+    EXPECT_FALSE(ilb::ValidStoredName(std::string(24, 'a')));
+    EXPECT_FALSE(ilb::ValidStoredName("0001"));
+    for (const char* bad : {"0001a/b", "0001a\\b", "0001C:x", "0001..", "0001a*b", "0001. ."})
+        EXPECT_FALSE(ilb::ValidStoredName(bad)) << bad;
+}

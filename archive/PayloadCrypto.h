@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <string>
 
+// winbase.h maps these names to its own A/W functions
+#undef DecryptFile
+#undef EncryptFile
+
 namespace ilb {
 
 // Decrypts file `in` into file `out` (created or replaced). False when `in`

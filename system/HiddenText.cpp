@@ -24,16 +24,22 @@ const char* DecipherText(const char* hexText) {
     passphrase[sizeof passphrase - 1] = 0;
 
     // No attached output: the decryptor keeps its plain output in its own
-    // queue. It does not throw on a wrong pass phrase or a bad MAC; it just
-    // releases what it has.
-    auto* decryptor = new CryptoPP::LegacyDecryptorWithMAC(passphrase, nullptr, false);
-    CryptoPP::HexDecoder decoder(decryptor);  // owns the decryptor from here
-    decoder.Put(reinterpret_cast<const CryptoPP::byte*>(text), length);
-    decoder.MessageEnd();
+    // queue. It is told not to throw on a wrong pass phrase or a bad MAC; a
+    // damaged text can still make the cipher's padding check throw, and
+    // then the result is the empty text: this routine never fails.
+    ResultBuffer[0] = 0;
+    try {
+        auto* decryptor = new CryptoPP::LegacyDecryptorWithMAC(passphrase, nullptr, false);
+        CryptoPP::HexDecoder decoder(decryptor);  // owns the decryptor from here
+        decoder.Put(reinterpret_cast<const CryptoPP::byte*>(text), length);
+        decoder.MessageEnd();
 
-    CryptoPP::lword available = decoder.MaxRetrievable();
-    size_t n = available < sizeof ResultBuffer - 1 ? size_t(available) : sizeof ResultBuffer - 1;
-    n = decoder.Get(reinterpret_cast<CryptoPP::byte*>(ResultBuffer), n);
-    ResultBuffer[n] = 0;
+        CryptoPP::lword available = decoder.MaxRetrievable();
+        size_t n = available < sizeof ResultBuffer - 1 ? size_t(available) : sizeof ResultBuffer - 1;
+        n = decoder.Get(reinterpret_cast<CryptoPP::byte*>(ResultBuffer), n);
+        ResultBuffer[n] = 0;
+    } catch (const std::exception&) {
+        ResultBuffer[0] = 0;
+    }
     return ResultBuffer;
 }

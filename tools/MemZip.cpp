@@ -1,5 +1,7 @@
 #include "tools/MemZip.h"
 
+#include "archive/ZipCrypto.h"
+
 #include <zlib.h>
 
 #include <algorithm>
@@ -12,52 +14,7 @@ namespace ilb {
 namespace {
 
 constexpr uint32_t kLocalSig = 0x04034b50, kCentralSig = 0x02014b50, kEndSig = 0x06054b50;
-constexpr size_t kLocalSize = 30, kCentralSize = 46, kEndSize = 22, kCryptHead = 12;
-
-const uint32_t* CrcTable() {
-    static uint32_t table[256];
-    static bool ready = false;
-    if (!ready) {
-        for (uint32_t n = 0; n < 256; ++n) {
-            uint32_t c = n;
-            for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            table[n] = c;
-        }
-        ready = true;
-    }
-    return table;
-}
-
-// Traditional PKWARE encryption (the "ZipCrypto" of the zip format).
-class ZipCrypto {
-public:
-    explicit ZipCrypto(const std::string& password) : t_(CrcTable()) {
-        for (unsigned char c : password) Update(c);
-    }
-    uint8_t Encode(uint8_t plain) {
-        uint8_t k = KeyByte();
-        Update(plain);
-        return plain ^ k;
-    }
-    uint8_t Decode(uint8_t cipher) {
-        uint8_t plain = cipher ^ KeyByte();
-        Update(plain);
-        return plain;
-    }
-private:
-    uint32_t Crc(uint32_t c, uint8_t b) const { return t_[(c ^ b) & 0xff] ^ (c >> 8); }
-    void Update(uint8_t c) {
-        k0_ = Crc(k0_, c);
-        k1_ = (k1_ + (k0_ & 0xff)) * 134775813u + 1;
-        k2_ = Crc(k2_, uint8_t(k1_ >> 24));
-    }
-    uint8_t KeyByte() const {
-        uint32_t t = (k2_ | 2) & 0xffff;
-        return uint8_t((t * (t ^ 1)) >> 8);
-    }
-    const uint32_t* t_;
-    uint32_t k0_ = 0x12345678u, k1_ = 0x23456789u, k2_ = 0x34567890u;
-};
+constexpr size_t kLocalSize = 30, kCentralSize = 46, kEndSize = 22, kCryptHead = kZipCryptHeader;
 
 void Put16(std::string& s, uint32_t v) {
     s += char(v & 0xff);
@@ -234,7 +191,7 @@ bool UnzipSingle(const std::string& zip, const std::string& password, std::strin
         ZipCrypto zc(password);
         for (auto& ch : packed) ch = char(zc.Decode(uint8_t(ch)));
         uint8_t check = uint8_t(packed[kCryptHead - 1]);
-        uint8_t expected = (flags & 8) ? uint8_t(dosTime >> 8) : uint8_t(crc >> 24);
+        uint8_t expected = ZipCrypto::CheckByte(flags, crc, dosTime);
         if (check != expected) return fail("wrong password");
         packed.erase(0, kCryptHead);
     }

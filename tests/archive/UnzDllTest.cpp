@@ -1,0 +1,157 @@
+// UnzDll.dll through its C interface, loaded like setup.exe loads it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "ArchiveTestUtil.h"
+#include "system/SafeLoad.h"
+#include "unzdll/UnzDll.h"
+
+using namespace testutil;
+
+namespace {
+
+class UnzDll : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dll = LoadLibraryFullPath(ProgramDir() + "UnzDll.dll");
+        ASSERT_NE(dll, nullptr);
+        List = reinterpret_cast<decltype(&UnzList)>(GetProcAddress(dll, "UnzList"));
+        One = reinterpret_cast<decltype(&UnzExtractOne)>(GetProcAddress(dll, "UnzExtractOne"));
+        All = reinterpret_cast<decltype(&UnzExtractAll)>(GetProcAddress(dll, "UnzExtractAll"));
+        Copy = reinterpret_cast<decltype(&UnzCopyFile)>(GetProcAddress(dll, "UnzCopyFile"));
+        ASSERT_TRUE(List && One && All && Copy);
+        base = dir / "base\\";
+        CreateDirectoryA(base.c_str(), nullptr);
+    }
+    void TearDown() override { FreeLibrary(dll); }
+
+    struct Log {
+        std::vector<std::pair<int, std::string>> progress;
+        std::vector<std::pair<int, std::string>> messages;
+    };
+    static void UNZ_API OnProgress(void* c, int kind, const char* name, unsigned long long) {
+        static_cast<Log*>(c)->progress.push_back({kind, name});
+    }
+    static void UNZ_API OnMessage(void* c, int code, const char* text) {
+        static_cast<Log*>(c)->messages.push_back({code, text});
+    }
+
+    HMODULE dll = nullptr;
+    decltype(&UnzList) List = nullptr;
+    decltype(&UnzExtractOne) One = nullptr;
+    decltype(&UnzExtractAll) All = nullptr;
+    decltype(&UnzCopyFile) Copy = nullptr;
+    TempDir dir;
+    std::string base;
+};
+
+} // namespace
+
+TEST_F(UnzDll, StoredNamesNeverLeaveTheBaseFolder) {
+    const std::vector<std::string> evil = {
+        "..\\up1.txt", "../up2.txt", "..\\..\\..\\up3.txt", "C:\\abs4.txt", "C:abs5.txt",
+        "\\root6.txt", "/root7.txt", "sub/../../up8.txt", "CON", "nul.txt", "a:stream9",
+        "...", "sub\\..", "dir/"};
+    std::vector<std::pair<std::string, std::string>> members;
+    for (const auto& n : evil) members.push_back({n, "x"});
+    MakeZip(dir / "evil.zip", members, "");
+    for (unsigned flags : {UNZ_OVERWRITE, UNZ_OVERWRITE | UNZ_KEEP_DIRS}) {
+        Log log;
+        All((dir / "evil.zip").c_str(), nullptr, base.c_str(), flags, OnProgress, OnMessage, &log);
+        ASSERT_FALSE(log.progress.empty());
+        EXPECT_EQ(log.progress.back().first, UNZ_PROGRESS_END);
+        for (const auto& m : log.messages) {
+            EXPECT_NE(m.first, 0);
+        }
+        // outside the base folder: only the zip itself
+        EXPECT_EQ(ListFiles(dir.path()).size(), ListFiles(base).size() + 1) << flags;
+        EXPECT_FALSE(Exists("C:\\abs4.txt"));
+        EXPECT_FALSE(Exists("C:\\abs5.txt"));
+        EXPECT_FALSE(Exists("C:\\root6.txt"));
+        EXPECT_FALSE(Exists("C:\\root7.txt"));
+        for (const auto& f : ListFiles(base)) {
+            EXPECT_EQ(f.find(".."), std::string::npos) << f;
+        }
+    }
+    // folder names dropped: the names land as plain files in the base folder
+    auto files = ListFiles(base);
+    EXPECT_NE(std::find(files.begin(), files.end(), "up1.txt"), files.end());
+    EXPECT_NE(std::find(files.begin(), files.end(), "abs4.txt"), files.end());
+    // one member by name: the same guard
+    EXPECT_EQ(One((dir / "evil.zip").c_str(), "C:abs5.txt", nullptr, base.c_str(), UNZ_OVERWRITE),
+              UNZ_ERR_UNSAFE_NAME);
+    EXPECT_EQ(One((dir / "evil.zip").c_str(), "CON", nullptr, base.c_str(), UNZ_OVERWRITE),
+              UNZ_ERR_UNSAFE_NAME);
+}
+
+TEST_F(UnzDll, BadInputGivesErrorsNotCrashes) {
+    std::string good = Noise(40000, 3);
+    MakeZip(dir / "ok.zip", {{"0001a.bin", good}}, "pw");
+    std::string zip = ReadFile(dir / "ok.zip");
+    WriteFile(dir / "cut.zip", zip.substr(0, zip.size() / 2));
+    WriteFile(dir / "empty.zip", "");
+    WriteFile(dir / "text.zip", "this is not a zip");
+    std::string damaged = zip;
+    for (size_t i = 60; i < 2000; i += 7) damaged[i] ^= 0x55;  // inside the member data
+    WriteFile(dir / "damaged.zip", damaged);
+
+    struct Case {
+        const char* what;
+        std::string zip, password;
+        int expected;
+    };
+    const Case cases[] = {
+        {"truncated", dir / "cut.zip", "pw", UNZ_ERR_OPEN},
+        {"empty file", dir / "empty.zip", "pw", UNZ_ERR_OPEN},
+        {"not a zip", dir / "text.zip", "pw", UNZ_ERR_OPEN},
+        {"missing", dir / "none.zip", "pw", UNZ_ERR_OPEN},
+        {"wrong password", dir / "ok.zip", "PW", UNZ_ERR_PASSWORD},
+        {"no password", dir / "ok.zip", "", UNZ_ERR_PASSWORD},
+        {"damaged data", dir / "damaged.zip", "pw", UNZ_ERR_PASSWORD},
+    };
+    for (const auto& c : cases) {
+        WriteFile(base + "0001a.bin", "previous");
+        EXPECT_EQ(One(c.zip.c_str(), "0001a.bin", c.password.c_str(), base.c_str(), UNZ_OVERWRITE),
+                  c.expected)
+            << c.what;
+        EXPECT_EQ(ReadFile(base + "0001a.bin"), "previous") << c.what << ": target untouched";
+        EXPECT_EQ(ListFiles(base).size(), 1u) << c.what << ": no temporary left";
+        Log log;
+        EXPECT_EQ(All(c.zip.c_str(), c.password.c_str(), base.c_str(), UNZ_OVERWRITE, OnProgress,
+                      OnMessage, &log), 0) << c.what;
+        ASSERT_FALSE(log.messages.empty()) << c.what;
+        EXPECT_NE(log.messages[0].first, 0) << c.what;
+        EXPECT_EQ(log.progress.back().first, UNZ_PROGRESS_END) << c.what;
+    }
+    EXPECT_EQ(List((dir / "text.zip").c_str(), nullptr, nullptr), -UNZ_ERR_OPEN);
+    EXPECT_EQ(List((dir / "ok.zip").c_str(), nullptr, nullptr), 1);
+    EXPECT_EQ(One((dir / "ok.zip").c_str(), "0009other.bin", "pw", base.c_str(), UNZ_OVERWRITE),
+              UNZ_ERR_NOT_FOUND);
+    EXPECT_EQ(One((dir / "ok.zip").c_str(), "0001a.bin", "pw", base.c_str(), 0), UNZ_ERR_EXISTS);
+    EXPECT_EQ(One((dir / "ok.zip").c_str(), "0001a.bin", "pw", base.c_str(), UNZ_OVERWRITE), UNZ_OK);
+    EXPECT_TRUE(ReadFile(base + "0001a.bin") == good);
+    EXPECT_EQ(One(nullptr, "x", "pw", base.c_str(), 0), UNZ_ERR_ARGS);
+}
+
+TEST_F(UnzDll, CopyReplacesTargetAndKeepsTheDate) {
+    std::string src = dir / "src.bin", dst = dir / "dst.bin";
+    WriteFile(src, "new bytes");
+    WriteFile(dst, "old");
+    SetFileAttributesA(dst.c_str(), FILE_ATTRIBUTE_READONLY);
+    // an old date on the source
+    HANDLE h = CreateFileA(src.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    SYSTEMTIME st{2019, 3, 0, 14, 10, 20, 30, 0};
+    FILETIME ft;
+    SystemTimeToFileTime(&st, &ft);
+    SetFileTime(h, nullptr, nullptr, &ft);
+    CloseHandle(h);
+
+    EXPECT_EQ(Copy(src.c_str(), dst.c_str()), UNZ_OK);
+    EXPECT_EQ(ReadFile(dst), "new bytes");
+    WIN32_FILE_ATTRIBUTE_DATA a{};
+    ASSERT_TRUE(GetFileAttributesExA(dst.c_str(), GetFileExInfoStandard, &a));
+    EXPECT_EQ(CompareFileTime(&a.ftLastWriteTime, &ft), 0);
+    EXPECT_EQ(Copy((dir / "missing").c_str(), dst.c_str()), UNZ_ERR_OPEN);
+    EXPECT_EQ(Copy(src.c_str(), (dir / "no\\such\\dir.bin").c_str()), UNZ_ERR_WRITE);
+}

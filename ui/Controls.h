@@ -5,14 +5,62 @@
 //
 // Underneath are the standard window classes (BUTTON, STATIC, EDIT, LISTBOX,
 // SysHeader32), owner-drawn where the look needs it, so that the keyboard,
-// screen readers and automation see real controls with their texts.
+// screen readers and automation see real controls with their texts. Every
+// control window carries the ID of its designer name (ui/ControlIds.h) and
+// the window property "DesignName" (a global atom of the name).
+//
+// Containers (form, panels, page list, pages) are windows of our own classes;
+// they route the notifications of their children (WM_COMMAND, WM_DRAWITEM,
+// WM_NOTIFY, WM_CTLCOLOR*) back to the child's control object.
 #pragma once
 #include <windows.h>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace ui {
+
+// What a control looks like, as flags of the form description.
+enum Looks : unsigned {
+    lkGrey        = 1u << 0,   // label: grey font
+    lkBold        = 1u << 1,   // bold font
+    lkAlignRight  = 1u << 2,   // label: text right-aligned in its box
+    lkHidden      = 1u << 3,   // starts hidden
+    lkAlignTop    = 1u << 4,   // panel: aligned to the parent's top (full width)
+    lkAlignBottom = 1u << 5,   // panel: aligned to the parent's bottom (full width)
+    lkAlignClient = 1u << 6,   // fills the parent
+    lkNoHeader    = 1u << 7,   // list box: no header sections
+    lkGridLines   = 1u << 8,   // list box: horizontal grid lines
+    lkShowCaption = 1u << 9,   // progress fill: draws its caption inside the bar
+    lkGradient    = 1u << 10,  // panel: diagonal gradient from Color to white
+    lkSelWhiteRed = 1u << 11,  // list box: selected row white with red text
+    lkFixedSize   = 1u << 12,  // label: keeps its size (no auto-size to the text)
+};
+
+enum class Kind { Panel, PageList, Page, Label, Shape, Image, FlatButton, ProgressFill, Memo,
+                  ColumnListBox };
+
+constexpr COLORREF kDefaultColor = CLR_INVALID;
+
+// One row of a form description: a control, its parent (by name; null or
+// empty for the form itself), its place (width/height 0: follows the text for
+// labels) and its looks. text is the caption; "res:NAME" loads the RCDATA
+// resource NAME. extra: list box columns "Title:width[:c];..." (c = centred)
+// with an optional "|" delimiter marker "delim=|", or an image's resource name.
+struct ControlDesc {
+    Kind kind;
+    const char* name;
+    const char* parent;
+    int left, top, width, height;
+    const char* text;
+    unsigned looks;
+    int fontHeight;      // 0: the form's 11 pixels
+    COLORREF color;      // panel: background; label: font; shape: line
+    const char* extra;
+};
+
+class TForm;
 
 class TControl {
 public:
@@ -34,26 +82,118 @@ public:
     // Redraws the control at once (no waiting for WM_PAINT to be queued).
     virtual void Repaint();
 
+    // ---- structure and looks (set by the form builder)
+    TControl* Parent = nullptr;
+    std::vector<TControl*> Children;     // not owned
+    int Id = 0;                          // window ID (ui/ControlIds.h)
+    unsigned Looks = 0;
+    int FontHeight = 11;
+    COLORREF Color = kDefaultColor;
+
+    // Creates the window (and the windows of the children) when the parent
+    // has one; does nothing when it exists already.
+    virtual void CreateHandle();
+    // Destroys the window and its children's windows.
+    void DestroyHandle();
+    // The colour behind the control: its own for containers, else the parent's.
+    virtual COLORREF BackColor() const;
+    HFONT Font() const;
+
+    // ---- notifications routed back from the container window
+    virtual bool DrawItem(const DRAWITEMSTRUCT&) { return false; }
+    virtual void Command(int /*code*/) {}
+    virtual bool Notify(NMHDR*, LRESULT&) { return false; }
+    virtual HBRUSH CtlColor(HDC) { return nullptr; }
+    virtual void Moved() {}
+
+    // The control of a window made by this layer (null for foreign windows).
+    static TControl* FromHandle(HWND h);
+
 protected:
+    // Creates a child window of the parent's window with this control's
+    // place, ID, font and name property.
+    HWND CreateChild(const char* cls, DWORD style, DWORD exStyle, const std::string& text);
+    void Attach(HWND h);   // binds h to this control (user data, name property)
+    virtual void CreateChildren();
+    virtual void HandleDestroyed();
+
     HWND hwnd_ = nullptr;
     std::string caption_;
     bool visible_ = true;
     bool enabled_ = true;
 };
 
-class TLabel;      // STATIC, grey/bold/alignment from the form description
-class TShape;      // 1-pixel line
-class TImage;      // picture from a resource
-class TMemo;       // read-only multi-line EDIT with a vertical scroll bar
-class TPanel;      // plain or gradient-filled panel
-class TPage;       // one page of a TPageList
-class TPageList;   // exactly one page visible
+// Plain, gradient-filled or client-aligned panel: a container window.
+class TPanel : public TControl {
+public:
+    void CreateHandle() override;
+    COLORREF BackColor() const override;
+    void PaintBackground(HDC dc);
+    void Moved() override;
+    // fills place from the alignment flags and the parent's size
+    void ApplyAlignment();
+};
 
-// Flat button (LMD speed button look) on a BUTTON window.
-class TFlatButton;
+// One page of a TPageList (a white container filling the list).
+class TPage : public TPanel {};
+
+// A container showing exactly one of its pages.
+class TPageList : public TPanel {
+public:
+    void SetActivePage(TControl* page);
+    TControl* ActivePage() const;
+};
+
+// STATIC window (owner-drawn): grey/bold/alignment from the looks; sizes
+// itself to its text unless it has a fixed size.
+class TLabel : public TControl {
+public:
+    void CreateHandle() override;
+    void SetCaption(const std::string& text) override;
+    bool DrawItem(const DRAWITEMSTRUCT& d) override;
+    void AutoSize();
+    bool autoWidth_ = false;   // width follows the text (no width in the description)
+};
+
+// A 1-pixel line (owner-drawn STATIC) in Color.
+class TShape : public TControl {
+public:
+    void CreateHandle() override;
+    bool DrawItem(const DRAWITEMSTRUCT& d) override;
+};
+
+// A picture from a bitmap resource (STATIC with SS_BITMAP).
+class TImage : public TControl {
+public:
+    std::string ResourceName;
+    void CreateHandle() override;
+private:
+    HBITMAP bitmap_ = nullptr;
+};
+
+// Read-only multi-line EDIT with a vertical scroll bar.
+class TMemo : public TControl {
+public:
+    void CreateHandle() override;
+    void SetCaption(const std::string& text) override;
+    HBRUSH CtlColor(HDC dc) override;
+};
+
+// Flat button (LMD speed button look) on an owner-drawn BUTTON window.
+class TFlatButton : public TControl {
+public:
+    std::function<void()> OnClick;
+    void CreateHandle() override;
+    bool DrawItem(const DRAWITEMSTRUCT& d) override;
+    void Command(int code) override;
+    // Runs OnClick as a click would (when visible and enabled).
+    void Click();
+    bool hot_ = false;   // mouse over the button
+};
 
 // Gradient progress fill (lime to green on a lowered bevel) with an optional
 // caption drawn inside the bar (SetCaption, shown when ShowCaption is set).
+// An owner-drawn STATIC whose window text is the caption.
 class TProgressFill : public TControl {
 public:
     int Max() const { return max_; }
@@ -62,12 +202,17 @@ public:
     void SetPosition(int p);
     bool ShowCaption = false;
     void SetCaption(const std::string& text) override;
+
+    void CreateHandle() override;
+    bool DrawItem(const DRAWITEMSTRUCT& d) override;
 protected:
     int max_ = 100, pos_ = 0;
 };
 
 // List box with header sections and a column delimiter (';' by default).
-// Rows are texts whose columns are separated by the delimiter.
+// Rows are texts whose columns are separated by the delimiter. The window is
+// a LISTBOX (LBS_HASSTRINGS | LBS_OWNERDRAWFIXED, rows 16 pixels high) whose
+// strings are the full row texts; the header is a SysHeader32 above it.
 class TColumnListBox : public TControl {
 public:
     char Delimiter = ';';
@@ -80,8 +225,77 @@ public:
     std::string Cell(int row, int col) const;
     // Replaces column col of row i, padding missing columns with empty texts.
     void SetCell(int row, int col, const std::string& text);
+
+    struct Column {
+        std::string title;
+        int width = 100;
+        bool centred = false;
+    };
+    std::vector<Column> Columns;
+    static constexpr int kRowHeight = 16;
+    static constexpr int kHeaderHeight = 18;
+
+    HWND HeaderHandle() const { return header_; }
+    int ItemIndex() const;       // selected row, -1 when none
+
+    void SetVisible(bool v) override;
+    void CreateHandle() override;
+    bool DrawItem(const DRAWITEMSTRUCT& d) override;
+    bool Notify(NMHDR* n, LRESULT& result) override;
+    HBRUSH CtlColor(HDC dc) override;
 protected:
+    void HandleDestroyed() override;
     std::vector<std::string> rows_;
+    HWND header_ = nullptr;
 };
+
+// The top-level window: fixed single border, caption with system menu and
+// close box only, client area of Width x Height centred on the desktop.
+// Owns every control made from its description.
+class TForm : public TPanel {
+public:
+    TForm();
+    ~TForm() override;
+
+    std::function<void()> OnShow;
+    // Asked on every close request; answers whether the form may close.
+    std::function<bool()> OnClose;
+    // Post WM_QUIT when the window is destroyed (the program's main form).
+    bool QuitOnDestroy = false;
+
+    void CreateHandle() override;
+    void Show();
+    // The platform's close request (WM_CLOSE), answered at once.
+    void Close();
+
+    // Adds a control made elsewhere to this form (the form owns it).
+    TControl* Add(std::unique_ptr<TControl> c);
+    TControl* Find(const std::string& name) const;
+
+    LRESULT FormMessage(UINT msg, WPARAM wp, LPARAM lp, bool& handled);
+
+private:
+    std::vector<std::unique_ptr<TControl>> owned_;
+    bool shownOnce_ = false;
+};
+
+// Makes one control from a description row (not yet placed in a parent).
+std::unique_ptr<TControl> MakeControl(const ControlDesc& d);
+// Puts child into parent (both control objects); creates the child's window
+// when the parent has one.
+void InsertControl(TControl* parent, TControl* child);
+// Builds a whole form from its description: the row without a parent is the
+// form; the others are created in table order. No window is created yet
+// (TForm::CreateHandle does that).
+std::unique_ptr<TForm> BuildForm(const ControlDesc* rows, size_t count);
+
+// A font of the given pixel height (Tahoma), cached for the process.
+HFONT GetFont(int height, bool bold);
+// A solid brush of the colour, cached for the process.
+HBRUSH GetBrush(COLORREF c);
+// The text of an RCDATA resource of the program, line breaks as CRLF.
+std::string LoadTextResource(const char* name);
+// Runs the message loop until WM_QUIT; keyboard navigation for form.
+int RunMessageLoop(TForm* form);
 
 } // namespace ui

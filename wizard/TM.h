@@ -130,6 +130,12 @@ public:
 
     // run mode chosen from the command line; false when not recognised
     bool ChooseRunMode(const char* commandLine);
+
+    // The end of step 0 once the checks have run: the system page, then
+    // "Next", "Update" or the clean-installation message.
+    void ShowCheckResult(bool earlierInstallation);
+    // Sets the control pointers above from the form by designer name.
+    void BindControls();
 };
 
 // the one wizard form

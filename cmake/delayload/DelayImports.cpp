@@ -1,0 +1,112 @@
+// Delay-loaded imports of the libraries that are not "known DLLs" of
+// Windows (version.dll, wininet.dll, msimg32.dll). A direct import of such a
+// library would be looked for in the program's folder by the loader before
+// any of our code runs, so a file planted beside setup.exe in a download
+// folder would be loaded in its place.
+//
+// Instead of import libraries, this file defines the import-table slots the
+// compiler calls through (__imp__Name@N) itself. Each slot starts out
+// pointing at a stub that loads the library by its full path in the system
+// directory, looks the function up, stores it in the slot (later calls go
+// straight to it) and calls it. When the library or the function cannot be
+// had, the call fails like the function does (0 / FALSE / null) with
+// ERROR_PROC_NOT_FOUND.
+//
+// This list is the whole set of functions the program may use from these
+// libraries; using another one is a link error until it is added here.
+#include <windows.h>
+#include <wininet.h>
+
+#include <cstring>
+
+namespace {
+
+HMODULE LoadSystemLibrary(const char* dll) {
+    char path[MAX_PATH];
+    UINT n = GetSystemDirectoryA(path, MAX_PATH);
+    if (n == 0 || n + 1 + std::strlen(dll) >= MAX_PATH)
+        return nullptr;
+    path[n] = '\\';
+    std::strcpy(path + n + 1, dll);
+    return LoadLibraryExA(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+}
+
+void* Resolve(const char* dll, const char* name, void** slot) {
+    HMODULE m = GetModuleHandleA(dll);
+    if (!m)
+        m = LoadSystemLibrary(dll);
+    void* p = m ? reinterpret_cast<void*>(GetProcAddress(m, name)) : nullptr;
+    if (!p) {
+        SetLastError(ERROR_PROC_NOT_FOUND);
+        return nullptr;
+    }
+    *slot = p;
+    return p;
+}
+
+} // namespace
+
+// DELAY(dll, return type, name, stack bytes, (parameters), (arguments))
+#define DELAY(dll, Ret, Name, Bytes, Params, Args)                                      \
+    extern "C" Ret WINAPI Name##_Delayed Params;                                        \
+    extern "C" void* Name##_Slot __asm__("__imp__" #Name "@" #Bytes);                   \
+    void* Name##_Slot = reinterpret_cast<void*>(&Name##_Delayed);                        \
+    extern "C" Ret WINAPI Name##_Delayed Params {                                       \
+        using Fn = Ret(WINAPI*) Params;                                                  \
+        auto fn = reinterpret_cast<Fn>(Resolve(dll, #Name, &Name##_Slot));               \
+        if (!fn)                                                                         \
+            return Ret();                                                                \
+        return fn Args;                                                                  \
+    }
+
+// ---- version.dll
+DELAY("version.dll", DWORD, GetFileVersionInfoSizeA, 8, (LPCSTR f, LPDWORD h), (f, h))
+DELAY("version.dll", BOOL, GetFileVersionInfoA, 16, (LPCSTR f, DWORD h, DWORD n, LPVOID d),
+      (f, h, n, d))
+DELAY("version.dll", BOOL, VerQueryValueA, 16, (LPCVOID b, LPCSTR s, LPVOID* p, PUINT n),
+      (b, s, p, n))
+
+// ---- msimg32.dll
+DELAY("msimg32.dll", BOOL, GradientFill, 24,
+      (HDC dc, PTRIVERTEX v, ULONG nv, PVOID mesh, ULONG nm, ULONG mode),
+      (dc, v, nv, mesh, nm, mode))
+
+// ---- wininet.dll
+DELAY("wininet.dll", HINTERNET, InternetOpenA, 20,
+      (LPCSTR agent, DWORD access, LPCSTR proxy, LPCSTR bypass, DWORD flags),
+      (agent, access, proxy, bypass, flags))
+DELAY("wininet.dll", HINTERNET, InternetConnectA, 32,
+      (HINTERNET h, LPCSTR server, INTERNET_PORT port, LPCSTR user, LPCSTR pass, DWORD service,
+       DWORD flags, DWORD_PTR ctx),
+      (h, server, port, user, pass, service, flags, ctx))
+DELAY("wininet.dll", HINTERNET, HttpOpenRequestA, 32,
+      (HINTERNET h, LPCSTR verb, LPCSTR object, LPCSTR version, LPCSTR referrer,
+       LPCSTR* accept, DWORD flags, DWORD_PTR ctx),
+      (h, verb, object, version, referrer, accept, flags, ctx))
+DELAY("wininet.dll", BOOL, HttpSendRequestA, 20,
+      (HINTERNET h, LPCSTR headers, DWORD headersLength, LPVOID optional, DWORD optionalLength),
+      (h, headers, headersLength, optional, optionalLength))
+DELAY("wininet.dll", BOOL, HttpQueryInfoA, 20,
+      (HINTERNET h, DWORD level, LPVOID buffer, LPDWORD length, LPDWORD index),
+      (h, level, buffer, length, index))
+DELAY("wininet.dll", BOOL, InternetReadFile, 16,
+      (HINTERNET h, LPVOID buffer, DWORD toRead, LPDWORD read), (h, buffer, toRead, read))
+DELAY("wininet.dll", BOOL, InternetCloseHandle, 4, (HINTERNET h), (h))
+DELAY("wininet.dll", BOOL, InternetSetOptionA, 16,
+      (HINTERNET h, DWORD option, LPVOID buffer, DWORD length), (h, option, buffer, length))
+DELAY("wininet.dll", BOOL, InternetQueryOptionA, 16,
+      (HINTERNET h, DWORD option, LPVOID buffer, LPDWORD length), (h, option, buffer, length))
+DELAY("wininet.dll", HINTERNET, InternetOpenUrlA, 24,
+      (HINTERNET h, LPCSTR url, LPCSTR headers, DWORD headersLength, DWORD flags,
+       DWORD_PTR ctx),
+      (h, url, headers, headersLength, flags, ctx))
+DELAY("wininet.dll", BOOL, InternetCrackUrlA, 16,
+      (LPCSTR url, DWORD length, DWORD flags, LPURL_COMPONENTSA parts),
+      (url, length, flags, parts))
+DELAY("wininet.dll", BOOL, HttpAddRequestHeadersA, 16,
+      (HINTERNET h, LPCSTR headers, DWORD length, DWORD modifiers),
+      (h, headers, length, modifiers))
+DELAY("wininet.dll", BOOL, InternetQueryDataAvailable, 16,
+      (HINTERNET h, LPDWORD available, DWORD flags, DWORD_PTR ctx), (h, available, flags, ctx))
+DELAY("wininet.dll", INTERNET_STATUS_CALLBACK, InternetSetStatusCallbackA, 8,
+      (HINTERNET h, INTERNET_STATUS_CALLBACK cb), (h, cb))

@@ -155,3 +155,25 @@ TEST_F(UnzDll, CopyReplacesTargetAndKeepsTheDate) {
     EXPECT_EQ(Copy((dir / "missing").c_str(), dst.c_str()), UNZ_ERR_OPEN);
     EXPECT_EQ(Copy(src.c_str(), (dir / "no\\such\\dir.bin").c_str()), UNZ_ERR_WRITE);
 }
+
+#ifdef INFOZIP_FIXTURE
+// Wine maps the Unix root as drive Z:
+static std::string WinePath(const char* unixPath) {
+    std::string p = std::string("Z:") + unixPath;
+    for (auto& c : p)
+        if (c == '/') c = '\\';
+    return p;
+}
+
+TEST_F(UnzDll, ExtractsAZipMadeByInfoZip) {
+    std::string zip = WinePath(INFOZIP_FIXTURE);
+    ASSERT_TRUE(Exists(zip)) << zip;
+    EXPECT_EQ(List(zip.c_str(), nullptr, nullptr), 1);
+    EXPECT_EQ(One(zip.c_str(), "0001notes.txt", "wrong", base.c_str(), UNZ_OVERWRITE),
+              UNZ_ERR_PASSWORD);
+    EXPECT_TRUE(ListFiles(base).empty());
+    ASSERT_EQ(One(zip.c_str(), "0001notes.txt", "third-party", base.c_str(), UNZ_OVERWRITE), UNZ_OK);
+    EXPECT_EQ(ListFiles(base), std::vector<std::string>{"0001notes.txt"});  // folder dropped
+    EXPECT_EQ(ReadFile(base + "0001notes.txt"), ReadFile(WinePath(INFOZIP_SOURCE)));
+}
+#endif

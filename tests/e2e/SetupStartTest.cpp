@@ -11,6 +11,18 @@ namespace {
 
 std::string SetupExe() { return WinePath(E2E_SETUP_EXE); }
 
+// Width x height of a window, "none" when there is no window.
+std::string SizeOf(HWND h) {
+    RECT r;
+    if (!h || !GetWindowRect(h, &r)) return "none";
+    return std::to_string(r.right - r.left) + "x" + std::to_string(r.bottom - r.top);
+}
+
+bool HasArea(HWND h) {
+    RECT r;
+    return h && GetWindowRect(h, &r) && r.right > r.left && r.bottom > r.top;
+}
+
 std::string Join(const std::vector<std::string>& v) {
     std::string s;
     for (const std::string& x : v) s += (s.empty() ? "" : ", ") + x;
@@ -113,6 +125,10 @@ struct CloseCase {
     CloseWay way;
 };
 
+void PrintTo(const CloseCase& c, std::ostream* os) {
+    *os << "\"" << c.args << "\" " << (c.way == CloseWay::CloseBox ? "close box" : "Btn2");
+}
+
 class Closing : public ::testing::TestWithParam<CloseCase> {};
 
 TEST_P(Closing, EndsTheProgramWithZero) {
@@ -158,5 +174,39 @@ TEST(SetupE2E, AgreeWithoutArchiveStopsWithCriticalError1) {
     ASSERT_TRUE(PressDialogButton(box, "OK"));
     ExpectEndsWithZero(run, "OK on the error box");
 }
+
+#ifdef E2E_DIST_DIR
+// With the sample archive beside it, Agree runs the header check, the
+// requirements check and the search for an earlier installation, and shows
+// Pg2 with the archive's version and date and the eight requirement rows.
+TEST(SetupE2E, AgreeWithSampleArchiveShowsPg2WithVersionAndDate) {
+    const std::string dist = WinePath(E2E_DIST_DIR) + "\\";
+    SetupRun run(dist + "setup.exe", {dist + "UnzDll.dll", dist + "qptinst.ilb"});
+    ASSERT_TRUE(run.Ready()) << run.Error();
+    ASSERT_TRUE(run.StartAndWaitWindow("/i")) << run.Error();
+    ASSERT_TRUE(Click(run.Control("Btn1")));
+    ASSERT_TRUE(WaitUntil([&] { return run.Shown("Pg2") && run.Shown("Btn1"); }, kWindowTimeoutMs))
+        << "no Pg2 with Btn1 after Agree; pages: " << Join(run.VisiblePages())
+        << "; message boxes: " << MessageBoxes(run.Proc().Pid()).size();
+    EXPECT_EQ(Join(run.VisiblePages()), "Pg2");
+    EXPECT_EQ(run.Text("Btn1"), "Next");
+    for (const char* name : {"Version", "Label6"}) {
+        EXPECT_TRUE(run.Shown(name)) << name;
+        EXPECT_TRUE(HasArea(run.Control(name))) << name << " has no area: " << SizeOf(run.Control(name));
+    }
+    EXPECT_EQ(run.Text("Version"), E2E_SAMPLE_VERSION);
+    EXPECT_EQ(run.Text("Label6"), E2E_SAMPLE_DATE);
+    EXPECT_FALSE(run.Shown("Label24")) << "no earlier installation in a fresh prefix";
+
+    std::vector<std::string> rows = ListRows(run.Control("Sys"));
+    const char* const items[] = {"screen width",   "screen height", "screen colors",
+                                 "Windows system", "Memory",        "directX version",
+                                 "IE version",     "Codecs pack"};
+    ASSERT_EQ(rows.size(), 8u);
+    for (size_t i = 0; i < rows.size(); ++i)
+        EXPECT_EQ(rows[i].substr(0, rows[i].find(';')), items[i]) << "row " << i << ": " << rows[i];
+    EXPECT_TRUE(MessageBoxes(run.Proc().Pid()).empty());
+}
+#endif
 
 } // namespace

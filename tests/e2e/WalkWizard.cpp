@@ -16,10 +16,14 @@
 #include <vector>
 
 #include "SetupDriver.h"
+#include "ui/ControlIds.h"
 
 using namespace e2e;
 
 namespace {
+
+// The longest the wizard may work on one page (copying the files).
+const unsigned kWorkTimeoutMs = 180000;
 
 std::string Join(const std::vector<std::string>& v) {
     std::string s;
@@ -56,7 +60,7 @@ private:
 
     // Screenshot of the wizard window (and any message box over it).
     void Shot(SetupRun& run, const std::string& label) {
-        Sleep(400);  // let the page finish painting
+        Sleep(200);  // let the page finish painting
         char name[96];
         std::snprintf(name, sizeof name, "%02d-%s.bmp", ++shots_taken_, label.c_str());
         HWND target = run.Window();
@@ -68,21 +72,58 @@ private:
             return;
         }
         std::printf("walk: %-28s %s\n", label.c_str(), name);
+        NoteInvisibleTexts(run);
     }
 
-    // Waits until the visible pages differ from before, a message box shows
-    // or the program ends.
-    std::string WaitChange(SetupRun& run, const std::string& before) {
-        std::string now = before;
+    // A control that is shown and has a text but no area cannot be read by
+    // the user: worth a note.
+    static void NoteInvisibleTexts(SetupRun& run) {
+        for (HWND h : Descendants(run.Window())) {
+            RECT r;
+            if (!IsShown(h) || !GetWindowRect(h, &r)) continue;
+            if (r.right > r.left && r.bottom > r.top) continue;
+            std::string text = TextOf(h);
+            if (text.empty()) continue;
+            const char* name = nullptr;
+            int id = ControlId(h);
+            for (const auto& e : ui::kControlIds)
+                if (e.id == id) name = e.name;
+            std::printf("walk: note: %s \"%s\" is shown but has no area (%ldx%ld)\n",
+                        name ? name : ClassOf(h).c_str(), text.c_str(), r.right - r.left,
+                        r.bottom - r.top);
+        }
+    }
+
+    // What the wizard shows: visible pages, Btn1's caption when visible.
+    static std::string Signature(SetupRun& run) {
+        HWND btn1 = run.Control("Btn1");
+        return Join(run.VisiblePages()) + (IsShown(btn1) ? "|" + TextOf(btn1) : "|");
+    }
+
+    // Waits until the wizard has left `before` (or a message box shows, or
+    // the program ends), then until what it shows stays the same for a
+    // while, so a page passed through inside one click is not mistaken for
+    // the page it rests on.
+    std::string Settle(SetupRun& run, const std::string& before,
+                       unsigned changeTimeoutMs = kWindowTimeoutMs) {
+        auto interrupted = [&] {
+            return !run.Proc().Running() || !MessageBoxes(run.Proc().Pid()).empty();
+        };
+        WaitUntil([&] { return interrupted() || Signature(run) != before; }, changeTimeoutMs, 50);
+        std::string last = Signature(run);
+        double since = NowMs();
         WaitUntil(
             [&] {
-                if (!run.Proc().Running()) return true;
-                if (!MessageBoxes(run.Proc().Pid()).empty()) return true;
-                now = Join(run.VisiblePages());
-                return now != before && !now.empty();
+                if (interrupted()) return true;
+                std::string now = Signature(run);
+                if (now != last) {
+                    last = now;
+                    since = NowMs();
+                }
+                return NowMs() - since >= 600;
             },
             kWindowTimeoutMs, 50);
-        return now;
+        return last;
     }
 
     // Answers every message box with its first button, after a screenshot.
@@ -114,31 +155,50 @@ private:
             Fail("install: " + run.Error());
             return;
         }
-        std::string pages = Join(run.VisiblePages());
+        std::string state = Settle(run, std::string());
         // Follow Btn1 while the wizard offers it; stop before "Close" so the
         // last page is seen.
         for (int step = 0; step < 12 && run.Proc().Running(); ++step) {
+            const std::string pages = Join(run.VisiblePages());
             HWND btn1 = run.Control("Btn1");
             std::string caption = TextOf(btn1);
+            if (pages.find('+') != std::string::npos)
+                Fail("install: more than one page visible: " + pages);
             Shot(run, "install-" + pages + (IsShown(btn1) ? "-" + Plain(caption) : ""));
+            if (!IsShown(btn1) && !run.Shown("Btn2")) {
+                // both buttons hidden: the wizard is at work (copying);
+                // wait for the page it moves on to
+                std::string next = Settle(run, state, kWorkTimeoutMs);
+                HandleBoxes(run, "install-" + pages);
+                if (!run.Proc().Running()) {
+                    std::printf("walk: setup.exe ended during the work\n");
+                    return;
+                }
+                if (next == state) {
+                    Fail("install: the work on " + pages + " did not finish");
+                    break;
+                }
+                state = Settle(run, std::string());
+                continue;
+            }
             if (!IsShown(btn1) || caption == "Close") break;
             if (!Click(btn1)) {
                 Fail("install: cannot click \"" + caption + "\" on " + pages);
                 break;
             }
-            std::string next = WaitChange(run, pages);
+            std::string next = Settle(run, state);
             if (HandleBoxes(run, "install-" + pages)) {
                 if (!run.Proc().Running()) {
                     std::printf("walk: setup.exe ended after the message box\n");
                     return;
                 }
-                next = Join(run.VisiblePages());
+                next = Settle(run, std::string());
             }
-            if (next == pages && run.Proc().Running()) {
+            if (next == state && run.Proc().Running()) {
                 Fail("install: \"" + caption + "\" on " + pages + " led nowhere");
                 break;
             }
-            pages = next;
+            state = next;
         }
         Close(run, "install");
     }
@@ -149,6 +209,7 @@ private:
             Fail(mode + ": " + run.Error());
             return;
         }
+        Settle(run, std::string());
         Shot(run, mode + "-" + Join(run.VisiblePages()));
         Close(run, mode);
     }

@@ -39,6 +39,18 @@ TEST_F(AutomationTest, ProgramWithoutWindowEndsWithItsExitCode) {
     EXPECT_TRUE(TopWindows(app_.Pid()).empty());
 }
 
+TEST_F(AutomationTest, WatchWindowsSeesWhatTheProgramShows) {
+    ASSERT_TRUE(app_.Start(exe_, "/quit")) << app_.Error();
+    EXPECT_TRUE(WatchWindows(app_, kExitTimeoutMs).empty());
+
+    Process shown;
+    ASSERT_TRUE(shown.Start(exe_, "")) << shown.Error();
+    std::vector<std::string> seen = WatchWindows(shown, 3000);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0], "E2EFixture \"E2E Fixture\"");
+    EXPECT_TRUE(shown.Running());
+}
+
 TEST_F(AutomationTest, FindsWindowAndReadsControls) {
     HWND w = StartWithWindow();
     ASSERT_NE(w, nullptr);

@@ -48,8 +48,4 @@ private:
     HWND window_ = nullptr;
 };
 
-// The visible top-level windows a process had while it was watched: polls
-// until it ends or watchMs pass.
-std::vector<std::string> WatchWindows(Process& p, unsigned watchMs);
-
 } // namespace e2e

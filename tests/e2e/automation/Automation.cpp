@@ -246,6 +246,23 @@ HWND WaitVisibleByName(HWND root, const std::string& designerName, DWORD timeout
     return found && IsWindowVisible(found) ? found : nullptr;
 }
 
+std::vector<std::string> WatchWindows(Process& p, unsigned watchMs) {
+    std::vector<std::string> seen;
+    WaitUntil(
+        [&] {
+            for (HWND h : TopWindows(p.Pid())) {
+                if (!IsWindowVisible(h)) continue;
+                std::string t = ClassOf(h) + " \"" + TextOf(h) + "\"";
+                bool known = false;
+                for (const std::string& s : seen) known = known || s == t;
+                if (!known) seen.push_back(t);
+            }
+            return !p.Running();
+        },
+        watchMs, 10);
+    return seen;
+}
+
 // ---------------------------------------------------------------- list boxes
 
 std::vector<std::string> ListRows(HWND listbox) {

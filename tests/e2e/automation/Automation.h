@@ -103,6 +103,10 @@ HWND FindByName(HWND root, const std::string& designerName);
 // Waits until FindByName finds the control and it is visible.
 HWND WaitVisibleByName(HWND root, const std::string& designerName, DWORD timeoutMs);
 
+// The visible top-level windows ("class \"title\"") the process showed while
+// it was watched: polls every 10 ms until it ends or watchMs pass.
+std::vector<std::string> WatchWindows(Process& p, unsigned watchMs);
+
 // ---------------------------------------------------------------- list boxes
 
 // Rows of a LISTBOX (LBS_HASSTRINGS), read with LB_GETCOUNT / LB_GETTEXTLEN /

@@ -156,8 +156,8 @@ private:
             return;
         }
         std::string state = Settle(run, std::string());
-        // Follow Btn1 while the wizard offers it; stop before "Close" so the
-        // last page is seen.
+        // Follow Btn1 while the wizard offers it, a screenshot before each
+        // click, up to "Close" on the last page.
         for (int step = 0; step < 12 && run.Proc().Running(); ++step) {
             const std::string pages = Join(run.VisiblePages());
             HWND btn1 = run.Control("Btn1");
@@ -181,7 +181,18 @@ private:
                 state = Settle(run, std::string());
                 continue;
             }
-            if (!IsShown(btn1) || caption == "Close") break;
+            if (IsShown(btn1) && caption == "Close") {
+                // the last page: "Close" ends the program
+                DWORD code = 1;
+                if (!Click(btn1) || !run.Proc().WaitExit(kExitTimeoutMs, &code))
+                    Fail("install: \"Close\" did not end setup.exe");
+                else if (code != 0)
+                    Fail("install: exit code " + std::to_string(code) + " after \"Close\"");
+                else
+                    std::printf("walk: \"Close\" ended setup.exe with exit code 0\n");
+                break;
+            }
+            if (!IsShown(btn1)) break;
             if (!Click(btn1)) {
                 Fail("install: cannot click \"" + caption + "\" on " + pages);
                 break;

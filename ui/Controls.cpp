@@ -377,23 +377,24 @@ TControl* TPageList::ActivePage() const {
 // ------------------------------------------------------------------ label
 
 void TLabel::AutoSize() {
-    bool autoW = !(Looks & lkFixedSize) && (Looks & lkAlignRight) == 0 && autoWidth_;
-    bool autoH = !(Looks & lkFixedSize);
-    if (!autoW && !autoH)
+    if (!autoWidth_ && !autoHeight_)
         return;
+    bool singleLine = (Looks & lkFixedSize) && caption_.find('\n') == std::string::npos;
     HDC dc = GetDC(nullptr);
     HGDIOBJ old = SelectObject(dc, Font());
-    RECT r{0, 0, autoW ? 0 : Width, 0};
+    RECT r{0, 0, autoWidth_ ? 0 : Width, 0};
     std::string t = caption_.empty() ? std::string("Ag") : caption_;
     UINT flags = DT_CALCRECT | DT_NOPREFIX | DT_EXPANDTABS;
-    if (!autoW)
+    if (singleLine)
+        flags |= DT_SINGLELINE;
+    else if (!autoWidth_)
         flags |= DT_WORDBREAK;
     DrawTextA(dc, t.c_str(), (int)t.size(), &r, flags);
     SelectObject(dc, old);
     ReleaseDC(nullptr, dc);
-    if (autoW)
+    if (autoWidth_)
         Width = r.right - r.left + 1;
-    if (autoH)
+    if (autoHeight_)
         Height = r.bottom - r.top;
 }
 
@@ -954,6 +955,7 @@ std::unique_ptr<TControl> MakeControl(const ControlDesc& d) {
     case Kind::Label: {
         auto l = std::make_unique<TLabel>();
         l->autoWidth_ = d.width == 0;
+        l->autoHeight_ = d.height == 0;
         c = std::move(l);
         break;
     }

@@ -35,7 +35,7 @@ enum Looks : unsigned {
     lkShowCaption = 1u << 9,   // progress fill: draws its caption inside the bar
     lkGradient    = 1u << 10,  // panel: diagonal gradient from Color to white
     lkSelWhiteRed = 1u << 11,  // list box: selected row white with red text
-    lkFixedSize   = 1u << 12,  // label: keeps its size (no auto-size to the text)
+    lkFixedSize   = 1u << 12,  // label: one line in its given width, cut with an ellipsis
 };
 
 enum class Kind { Panel, PageList, Page, Label, Shape, Image, FlatButton, ProgressFill, Memo,
@@ -152,7 +152,8 @@ public:
     void SetCaption(const std::string& text) override;
     bool DrawItem(const DRAWITEMSTRUCT& d) override;
     void AutoSize();
-    bool autoWidth_ = false;   // width follows the text (no width in the description)
+    bool autoWidth_ = false;    // width follows the text (no width in the description)
+    bool autoHeight_ = false;   // height follows the text (no height in the description)
 };
 
 // A 1-pixel line (owner-drawn STATIC) in Color.
@@ -233,7 +234,7 @@ public:
     };
     std::vector<Column> Columns;
     static constexpr int kRowHeight = 16;
-    static constexpr int kHeaderHeight = 18;
+    static constexpr int kHeaderHeight = 17;
 
     HWND HeaderHandle() const { return header_; }
     int ItemIndex() const;       // selected row, -1 when none

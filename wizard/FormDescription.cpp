@@ -139,11 +139,11 @@ const ui::ControlDesc kForm[] = {
     {Kind::Label, "Label27", "Pg30", 8, 4, 0, 0, "Repair the Corvana II", Bold, 13, kNone,
      nullptr},
     {Kind::Shape, "Shape8", "Pg30", 8, 24, 401, 1, "", 0, 0, kSilver, nullptr},
-    {Kind::ColumnListBox, "RList", "Pg30", 8, 32, 401, 156, "", NoHeader, 0, kNone,
+    {Kind::ColumnListBox, "RList", "Pg30", 8, 50, 401, 138, "", NoHeader, 0, kNone,
      "[|]event:300,result:50"},
-    {Kind::FlatButton, "LMDSpeedButton9", "Pg30", 8, 196, 73, 22, "Repair!", 0, 0, kNone,
+    {Kind::FlatButton, "LMDSpeedButton9", "Pg30", 8, 196, 97, 22, "Repair!", 0, 0, kNone,
      nullptr},
-    {Kind::Label, "Label26", "Pg30", 90, 200, 0, 0,
+    {Kind::Label, "Label26", "Pg30", 8, 32, 0, 0,
      "Click Repair button to set valid properties for installed files.", 0, 0, kNone, nullptr},
 };
 

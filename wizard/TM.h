@@ -22,8 +22,9 @@ enum TCloseAction { caNone, caHide, caFree, caMinimize };
 class TM {
 public:
     // Builds the form from its description and chooses the run mode from the
-    // command line (null: the process's own, GetCommandLineA). The window is
-    // created but not shown.
+    // command line (null: the process's own, GetCommandLineA). With a run
+    // mode the window is created but not shown; without one (SkipRun stays
+    // set) no window is made at all.
     explicit TM(const char* commandLine = nullptr);
     ~TM();
 

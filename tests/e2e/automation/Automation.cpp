@@ -173,7 +173,11 @@ HWND FindTopWindow(DWORD pid, const std::string& title, DWORD timeoutMs, bool mu
         [&] {
             for (HWND h : TopWindows(pid)) {
                 if (mustBeVisible && !IsWindowVisible(h)) continue;
-                if (TextOf(h) == title) {
+                // the window's own title, read without sending it a message
+                // (a program still starting up answers messages late)
+                wchar_t buf[512];
+                int n = GetWindowTextW(h, buf, 512);
+                if (Narrow(std::wstring(buf, n > 0 ? n : 0)) == title) {
                     result = h;
                     return true;
                 }

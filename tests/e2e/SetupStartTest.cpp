@@ -1,6 +1,6 @@
 // The real setup.exe, started from a fresh folder in the test's own Wine
 // prefix and driven like a user: run modes, the first page of each, closing,
-// and the fatal stop when the archive is missing.
+// and the fatal stops of the header check (no archive, a damaged one).
 #include <gtest/gtest.h>
 
 #include "SetupDriver.h"
@@ -162,18 +162,57 @@ INSTANTIATE_TEST_SUITE_P(SetupE2E, Closing,
 
 // ---------------------------------------------------------------- fatal stop
 
-TEST(SetupE2E, AgreeWithoutArchiveStopsWithCriticalError1) {
+// What lies beside setup.exe as qptinst.ilb, and the code of the stop.
+struct ArchiveCase {
+    const char* name;
+    bool present;
+    std::string bytes;
+    int code;
+};
+
+void PrintTo(const ArchiveCase& c, std::ostream* os) { *os << c.name; }
+
+std::string Signature() { return std::string("QPT2INSTALL", 11) + '\0'; }
+
+class BadArchive : public ::testing::TestWithParam<ArchiveCase> {};
+
+TEST_P(BadArchive, AgreeStopsWithCriticalErrorAndExitCodeZero) {
+    const ArchiveCase& c = GetParam();
     SetupRun run(SetupExe());
+    ASSERT_TRUE(run.Ready()) << run.Error();
+    const std::string archive = run.Folder() + "qptinst.ilb";
+    if (c.present) {
+        HANDLE f = CreateFileW(Widen(archive).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(f, INVALID_HANDLE_VALUE);
+        DWORD wrote = 0;
+        WriteFile(f, c.bytes.data(), (DWORD)c.bytes.size(), &wrote, nullptr);
+        CloseHandle(f);
+        ASSERT_EQ(wrote, c.bytes.size());
+    }
+    ASSERT_EQ(FileExists(archive), c.present);
     ASSERT_TRUE(run.StartAndWaitWindow("/i")) << run.Error();
-    ASSERT_FALSE(FileExists(run.Folder() + "qptinst.ilb"));
     ASSERT_TRUE(Click(run.Control("Btn1"))) << "Agree is not clickable";
     HWND box = WaitMessageBox(run.Proc().Pid(), kBoxTimeoutMs);
     ASSERT_NE(box, nullptr) << "no error box after Agree; pages: " << Join(run.VisiblePages());
-    EXPECT_EQ(MessageBoxText(box), "Critical Error :1");
+    EXPECT_EQ(MessageBoxText(box), "Critical Error :" + std::to_string(c.code));
     EXPECT_TRUE(run.Proc().Running()) << "the program must wait for OK";
     ASSERT_TRUE(PressDialogButton(box, "OK"));
     ExpectEndsWithZero(run, "OK on the error box");
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    SetupE2E, BadArchive,
+    ::testing::Values(ArchiveCase{"Missing", false, "", 1},
+                      ArchiveCase{"Empty", true, "", 2},
+                      ArchiveCase{"ShortSignature", true, "QPT2I", 2},
+                      ArchiveCase{"OtherSignature", true,
+                                  std::string("QPT2INSTALX", 11) + '\0' + std::string(24, 'x'), 3},
+                      ArchiveCase{"SignatureWithoutZero", true,
+                                  std::string("QPT2INSTALLL") + std::string(24, 'x'), 3},
+                      ArchiveCase{"ShortHeader30Bytes", true, Signature() + std::string(18, 'x'),
+                                  4}),
+    [](const ::testing::TestParamInfo<ArchiveCase>& i) { return std::string(i.param.name); });
 
 #ifdef E2E_DIST_DIR
 // With the sample archive beside it, Agree runs the header check, the

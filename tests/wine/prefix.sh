@@ -25,6 +25,10 @@ if [ ! -f "$prefix/.corvana-ready" ]; then
   # unless Wine leaves window management to itself.
   env -u DISPLAY wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
   env -u DISPLAY wine reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /t REG_SZ /d Y /f >/dev/null 2>&1
+  # The sound drivers are switched off (wineenv.sh); an empty driver list
+  # lets the audio device enumeration, and with it the DirectX diagnostics
+  # provider, start cleanly instead of failing.
+  env -u DISPLAY wine reg add 'HKCU\Software\Wine\Drivers' /v Audio /t REG_SZ /d "" /f >/dev/null 2>&1
   wineserver -w
   wineserver -k >/dev/null 2>&1 || true
   [ -f "$prefix/system.reg" ] || { echo "prefix.sh: wineboot failed" >&2; exit 1; }

@@ -19,15 +19,35 @@ for f in setup.exe UnzDll.dll qptinst.ilb; do
   [ -f "$dist/$f" ] || { echo "run.sh: $dist/$f is missing after the build" >&2; exit 1; }
 done
 echo "dist folder: $dist"
-"$REPO_ROOT/tests/wine/prefix.sh" >/dev/null
 
 winpath() { echo "Z:$(readlink -f "$1" | tr / '\\')"; }
 
+# A private copy of the prepared Wine prefix for this run, thrown away at the
+# end however the run ends (also on Ctrl-C): nothing the wizard installs
+# stays, and the prepared prefix never changes.
+. "$REPO_ROOT/tests/wine/wineenv.sh"
+template=$("$REPO_ROOT/tests/wine/prefix.sh")
+mkdir -p "$DEPS_ROOT/clones"
+prefix=$(mktemp -d "$DEPS_ROOT/clones/run.XXXXXX")
+rmdir "$prefix"
+cp -al "$template" "$prefix"
+for f in "$template"/*.reg; do cp --remove-destination "$f" "$prefix/$(basename "$f")"; done
+export CORVANA_WINEPREFIX=$prefix
+cleanup() {
+  WINEPREFIX=$prefix wineserver -k >/dev/null 2>&1 || true
+  rm -rf "$prefix"
+  xvfb_stop
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
 if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
   echo "Opening the wizard on display $DISPLAY (close it to end)."
-  # winerun.sh starts it on a private copy of the prepared prefix and throws
-  # that copy away afterwards: nothing the wizard installs stays.
-  exec "$REPO_ROOT/tests/wine/winerun.sh" "$dist/setup.exe" /i
+  # in the background, so that Ctrl-C reaches the trap at once (the wait
+  # builtin is interrupted; waiting for a foreground Wine would not be)
+  "$REPO_ROOT/tests/wine/winerun.sh" "$dist/setup.exe" /i &
+  wait $!
+  exit $?
 fi
 
 echo "No reachable display: walking the wizard headless in Xvfb."
@@ -38,9 +58,9 @@ rm -rf "$shots"
 mkdir -p "$shots"
 
 xvfb_start
-trap xvfb_stop EXIT
 set +e
-timeout 300 "$REPO_ROOT/tests/wine/winerun.sh" "$walker" "$(winpath "$dist")" "$(winpath "$shots")"
+timeout 300 "$REPO_ROOT/tests/wine/winerun.sh" "$walker" "$(winpath "$dist")" "$(winpath "$shots")" &
+wait $!
 rc=$?
 set -e
 

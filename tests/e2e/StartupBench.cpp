@@ -2,7 +2,8 @@
 // window being visible (install mode), over several runs in the same Wine
 // session; prints every run and the median. Not a test.
 //
-//   e2e_startup_bench.exe [runs] [setup.exe]
+//   e2e_startup_bench.exe [runs] [setup.exe] [window title]
+// (another program and title give a baseline, e.g. the fixture program)
 #include <windows.h>
 
 #include <algorithm>
@@ -19,6 +20,7 @@ int main(int argc, char** argv) {
     int runs = argc > 1 ? std::atoi(argv[1]) : 7;
     if (runs < 1 || runs > 100) runs = 7;
     std::string exe = WinePath(argc > 2 ? argv[2] : E2E_SETUP_EXE);
+    std::string title = argc > 3 ? argv[3] : kWizardTitle;
 
     std::vector<double> times;
     for (int i = 0; i < runs; ++i) {
@@ -30,7 +32,7 @@ int main(int argc, char** argv) {
         HWND w = nullptr;
         WaitUntil(
             [&] {
-                w = FindTopWindow(run.Proc().Pid(), kWizardTitle, 0);
+                w = FindTopWindow(run.Proc().Pid(), title, 0);
                 return w != nullptr || !run.Proc().Running();
             },
             kWindowTimeoutMs, 1);
@@ -49,8 +51,9 @@ int main(int argc, char** argv) {
     std::sort(sorted.begin(), sorted.end());
     double median = sorted[sorted.size() / 2];
     if (sorted.size() % 2 == 0) median = (median + sorted[sorted.size() / 2 - 1]) / 2;
-    std::printf("setup.exe /i: process start to visible wizard window, median of %d runs: "
+    std::printf("%s /i: process start to visible window \"%s\", median of %d runs: "
                 "%.1f ms (min %.1f, max %.1f)\n",
-                runs, median, sorted.front(), sorted.back());
+                BaseName(exe).c_str(), title.c_str(), runs, median, sorted.front(),
+                sorted.back());
     return 0;
 }

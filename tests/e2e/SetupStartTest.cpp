@@ -246,6 +246,56 @@ TEST(SetupE2E, AgreeWithSampleArchiveShowsPg2WithVersionAndDate) {
         EXPECT_EQ(rows[i].substr(0, rows[i].find(';')), items[i]) << "row " << i << ": " << rows[i];
     EXPECT_TRUE(MessageBoxes(run.Proc().Pid()).empty());
 }
+
+// The install road up to the summary page, in a fresh prefix where the
+// requirements check finds problems (Wine reports no IE version) and no
+// codec pack: Pg2 -> Pg3 -> Pg4 with the download frame -> Pg5 "Install",
+// the frame gone once Pg5 shows.
+TEST(SetupE2E, NextLeadsThroughWarningAndDownloadToSummary) {
+    const std::string dist = WinePath(E2E_DIST_DIR) + "\\";
+    SetupRun run(dist + "setup.exe", {dist + "UnzDll.dll", dist + "qptinst.ilb"});
+    ASSERT_TRUE(run.Ready()) << run.Error();
+    ASSERT_TRUE(run.StartAndWaitWindow("/i")) << run.Error();
+
+    // Clicks Btn1 and waits for `page` with Btn1 showing `caption`.
+    auto next = [&](const std::string& page, const std::string& caption) {
+        HWND btn1 = run.Control("Btn1");
+        std::string from = Join(run.VisiblePages()) + " \"" + TextOf(btn1) + "\"";
+        if (!Click(btn1)) return "Btn1 not clickable on " + from;
+        bool ok = WaitUntil(
+            [&] {
+                return !MessageBoxes(run.Proc().Pid()).empty() ||
+                       (Join(run.VisiblePages()) == page && IsShown(btn1) &&
+                        TextOf(btn1) == caption);
+            },
+            kWindowTimeoutMs);
+        std::vector<HWND> boxes = MessageBoxes(run.Proc().Pid());
+        if (!boxes.empty()) return "message box after " + from + ": " + MessageBoxText(boxes[0]);
+        if (!ok)
+            return "after " + from + ": pages " + Join(run.VisiblePages()) + ", Btn1 " +
+                   (IsShown(btn1) ? "\"" + TextOf(btn1) + "\"" : "hidden");
+        return std::string();
+    };
+
+    ASSERT_EQ(next("Pg2", "Next"), "");
+    ASSERT_EQ(ListRows(run.Control("Sys")).at(6).find("IE version;unknown"), 0u)
+        << "this road needs the requirement problem of the Wine prefix";
+    ASSERT_EQ(next("Pg3", "Next"), "");
+    EXPECT_EQ(run.Text("Label10").substr(0, 38), "Installer detect some system problems.");
+    ASSERT_EQ(next("Pg4", "Next"), "");
+    HWND frame = run.Control("DownloadFrame");
+    ASSERT_NE(frame, nullptr) << "no download frame on Pg4";
+    EXPECT_TRUE(IsShown(frame));
+    EXPECT_EQ(run.Text("Title"), "Optional download 'K-Lite codec pack'");
+    EXPECT_TRUE(run.Shown("Btn2"));
+    ASSERT_EQ(next("Pg5", "Install"), "");
+    EXPECT_EQ(run.Control("DownloadFrame"), nullptr) << "the download frame outlived Pg4";
+    EXPECT_EQ(run.Text("Label11"), "Setup is ready for installation.");
+    EXPECT_TRUE(run.Shown("Btn2"));
+
+    ASSERT_TRUE(Click(run.Control("Btn2")));
+    ExpectEndsWithZero(run, "Cancel / Exit on Pg5");
+}
 #endif
 
 } // namespace

@@ -126,7 +126,7 @@ private:
         return last;
     }
 
-    // Answers every message box with its first button, after a screenshot.
+    // Answers every message box with OK (or Yes), after a screenshot.
     bool HandleBoxes(SetupRun& run, const std::string& label) {
         bool any = false;
         for (int i = 0; i < 5; ++i) {

@@ -26,16 +26,12 @@ winpath() { echo "Z:$(readlink -f "$1" | tr / '\\')"; }
 # end however the run ends (also on Ctrl-C): nothing the wizard installs
 # stays, and the prepared prefix never changes.
 . "$REPO_ROOT/tests/wine/wineenv.sh"
+. "$REPO_ROOT/tests/wine/clone.sh"
 template=$("$REPO_ROOT/tests/wine/prefix.sh")
-mkdir -p "$DEPS_ROOT/clones"
-prefix=$(mktemp -d "$DEPS_ROOT/clones/run.XXXXXX")
-rmdir "$prefix"
-cp -al "$template" "$prefix"
-for f in "$template"/*.reg; do cp --remove-destination "$f" "$prefix/$(basename "$f")"; done
+prefix=$(prefix_clone "$template")
 export CORVANA_WINEPREFIX=$prefix
 cleanup() {
-  WINEPREFIX=$prefix wineserver -k >/dev/null 2>&1 || true
-  rm -rf "$prefix"
+  prefix_discard "$prefix"
   xvfb_stop
 }
 trap cleanup EXIT

@@ -8,6 +8,7 @@
 #include <exception>
 #include <functional>
 
+#include "archive/ZipBuilder.h"
 #include "download/TDownload.h"
 #include "inspection/THelp.h"
 #include "wizard/CommandLine.h"
@@ -60,6 +61,7 @@ TM::TM(const char* commandLine) {
     const ui::ControlDesc* desc = wizard::FormDescription(rows);
     Form = ui::BuildForm(desc, rows).release();
     BindControls();
+    Zip = new TZipBuilder(this);   // the form's zip component
     Form->OnShow = [this] { FormShow(this); };
     Form->OnClose = [this] {
         TCloseAction action = caHide;
@@ -94,6 +96,8 @@ TM::~TM() {
     }
     delete Form;
     Form = nullptr;
+    delete Zip;
+    Zip = nullptr;
     if (M == this)
         M = nullptr;
 }

@@ -11,6 +11,7 @@ set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../../scripts/common.sh"
 . "$here/wineenv.sh"
+. "$here/clone.sh"
 
 template=$("$here/prefix.sh") || { echo "winerun: no prepared Wine prefix" >&2; exit 127; }
 
@@ -18,35 +19,36 @@ if [ -n "${CORVANA_WINEPREFIX:-}" ]; then
   export WINEPREFIX=$CORVANA_WINEPREFIX
   owned=0
 else
-  clones="$DEPS_ROOT/clones"
-  mkdir -p "$clones"
-  WINEPREFIX=$(mktemp -d "$clones/p.XXXXXX")
+  WINEPREFIX=$(prefix_clone "$template")
   export WINEPREFIX
   owned=1
-  # Hard links make the copy cheap; files Wine rewrites in place (the
-  # registry) are copied for real so the template never changes.
-  rmdir "$WINEPREFIX"
-  cp -al "$template" "$WINEPREFIX"
-  for f in "$template"/*.reg; do
-    cp --remove-destination "$f" "$WINEPREFIX/$(basename "$f")"
-  done
 fi
+
+out=""; err=""
+cleanup() {
+  rm -f "$out" "$err"
+  if [ "$owned" = 1 ]; then
+    if [ "${CORVANA_KEEP_PREFIX:-0}" = 1 ]; then
+      echo "winerun: prefix kept at $WINEPREFIX" >&2
+      wineserver -k >/dev/null 2>&1 || true
+    else
+      prefix_discard "$WINEPREFIX"
+    fi
+  else
+    wineserver -k >/dev/null 2>&1 || true
+  fi
+}
+# a run stopped by a timeout or Ctrl-C leaves no copy behind either
+trap cleanup EXIT
+trap 'exit 130' INT TERM
 
 out=$(mktemp); err=$(mktemp)
 # Wine's helper processes inherit our output handles; giving them files
 # instead of ctest's pipes keeps a test from waiting for them.
-wine "$@" >"$out" 2>"$err" </dev/null
+# (in the background, so that a stop signal reaches the trap at once)
+wine "$@" >"$out" 2>"$err" </dev/null &
+wait $!
 rc=$?
-wineserver -k >/dev/null 2>&1 || true
 cat "$out"
 grep -v -E '^ALSA lib|^(0[0-9a-f]+:)?fixme:|^err:ole:|^Could not find Wine Gecko|^Could not load wine-gecko' "$err" >&2 || true
-rm -f "$out" "$err"
-
-if [ "$owned" = 1 ]; then
-  if [ "${CORVANA_KEEP_PREFIX:-0}" = 1 ]; then
-    echo "winerun: prefix kept at $WINEPREFIX" >&2
-  else
-    rm -rf "$WINEPREFIX"
-  fi
-fi
 exit $rc

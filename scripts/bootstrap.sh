@@ -109,7 +109,10 @@ fetch_source() { # name dir
   local name=$1 dir=$2
   mkdir -p "$dir"
   (cd "$dir" && apt-get source -qq --download-only "$name" >/dev/null 2>&1 || apt-get source -qq "$name" >/dev/null)
-  (cd "$dir" && { ls -d */ >/dev/null 2>&1 || dpkg-source -x ./*.dsc >/dev/null; })
+  # apt has checked the files against its signed index; dpkg-source's own
+  # notes about the inline signature only go to the log
+  (cd "$dir" && { ls -d */ >/dev/null 2>&1 || dpkg-source -x ./*.dsc >"$dir/extract.log" 2>&1 \
+                  || { cat "$dir/extract.log" >&2; exit 1; }; })
   ls -d "$dir"/*/ | head -n 1
 }
 
@@ -149,7 +152,8 @@ build_minizip() {
   rm -rf "$dest"; mkdir -p "$dest/include/minizip" "$dest/lib" "$work/obj"
   local f
   for f in ioapi unzip zip iowin32; do
-    i686-w64-mingw32-gcc-posix -O2 -DNDEBUG -I"$d" -c "$d/$f.c" -o "$work/obj/$f.o"
+    # (-w: the warnings are the upstream code's, not ours to mend)
+    i686-w64-mingw32-gcc-posix -O2 -DNDEBUG -w -I"$d" -c "$d/$f.c" -o "$work/obj/$f.o"
   done
   i686-w64-mingw32-ar rcs "$dest/lib/libminizip.a" "$work"/obj/*.o
   cp "$d"/ioapi.h "$d"/unzip.h "$d"/zip.h "$d"/iowin32.h "$d"/crypt.h "$dest/include/minizip/"

@@ -121,13 +121,25 @@ public:
     void SetRowStatus(bool& flag, int row, const std::string& failText, bool failed);
     bool DetectPreviousInstallation();                            // inspection/
     bool ParseInstalledVersion();
-    void ComputeInstallDirs();                                    // install/
-    void CopyFiles();                                             // install/
-    bool ExtractPresets(const std::string& zipPath);
-    void WriteUninstallEntry();                                   // install/
-    void Configure();                                             // install/
-    void RunUninstall();                                          // uninstall/
-    void ScheduleSelfRemoval();                                   // uninstall/
+    // install (wizard/TMInstall.cpp, logic in install/)
+    void ComputeInstallDirs();
+    void CreateDirectoryTree();
+    void CopyFiles();
+    bool ExtractPresets(const std::string& ZipPath);
+    void PresetsProgress(void* Sender, int ProgrType, const std::string& FileName, int FileSize);
+    void PresetsMessage(void* Sender, int ErrCode, const std::string& Message);
+    void WriteUninstallEntry();
+    void CreateShortcut(const std::string& Folder, const std::string& Target,
+                        const std::string& LinkName, const std::string& Arguments);
+    // configuration (wizard/TMConfigure.cpp, logic in install/ and system/)
+    void Configure();
+    void PrepareDemoProjects();
+    bool RegisterComponent(const std::string& FileName, bool DoRegister);
+    // uninstall and repair (wizard/TMUninstall.cpp, logic in uninstall/)
+    void RunUninstall();
+    void RemoveTree(const std::string& Dir);
+    void ScheduleSelfRemoval();
+    bool AddRepairRow(const std::string& Event, bool Ok);
 
     // run mode chosen from the command line; false when not recognised
     bool ChooseRunMode(const char* commandLine);

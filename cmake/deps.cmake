@@ -11,6 +11,8 @@ if(NOT EXISTS "${CORVANA_DEPS_FILE}")
   message(FATAL_ERROR "No ${CORVANA_DEPS_FILE}: run scripts/bootstrap.sh first")
 endif()
 include("${CORVANA_DEPS_FILE}")
+# configure again when the bootstrap names other builds
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${CORVANA_DEPS_FILE}")
 
 add_library(corvana::cryptopp STATIC IMPORTED)
 set_target_properties(corvana::cryptopp PROPERTIES

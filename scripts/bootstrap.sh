@@ -116,17 +116,29 @@ fetch_source() { # name dir
   ls -d "$dir"/*/ | head -n 1
 }
 
+# Build flags of the static libraries. They are part of each cache folder's
+# name, so a changed build makes a new folder instead of reusing an old one.
+# Sections per function and per datum let the linker drop every part of a
+# library that setup.exe and UnzDll.dll do not use (--gc-sections).
+# Crypto++ keeps its assembly and SIMD code: its own makefile compiles those
+# files with the instruction sets they need (with the stack realigned, as
+# -msse2 implies for mingw targets), and the library chooses them at run time
+# from what the processor offers; -O2, since -Os costs the DES code about 10 %.
+CRYPTOPP_CXXFLAGS="-O2 -DNDEBUG -ffunction-sections -fdata-sections"
+MINIZIP_CFLAGS="-O2 -DNDEBUG -ffunction-sections -fdata-sections"
+flags_key() { printf '%s' "$1" | sha1sum | cut -c1-8; }
+
 build_cryptopp() {
   local ver; ver=$(src_version libcrypto++)
   [ -n "$ver" ] || { log "no source version for libcrypto++"; exit 1; }
-  local dest="$DEPS_ROOT/cryptopp-$ver"
+  local dest="$DEPS_ROOT/cryptopp-$ver-$(flags_key "$CRYPTOPP_CXXFLAGS")"
   if [ -f "$dest/.done" ]; then echo "$dest"; return; fi
   log "building Crypto++ $ver for i686 (static)"
   local work; work=$(mktemp -d)
   local src; src=$(fetch_source libcrypto++ "$work")
   make -C "$src" -j"$(nproc)" static \
     CXX=i686-w64-mingw32-g++-posix AR=i686-w64-mingw32-ar RANLIB=i686-w64-mingw32-ranlib \
-    CXXFLAGS="-O2 -DNDEBUG -DCRYPTOPP_DISABLE_ASM" >"$work/build.log" 2>&1 \
+    CXXFLAGS="$CRYPTOPP_CXXFLAGS" >"$work/build.log" 2>&1 \
     || { tail -n 40 "$work/build.log" >&2; exit 1; }
   rm -rf "$dest"; mkdir -p "$dest/include/cryptopp" "$dest/lib"
   cp "$src"/*.h "$dest/include/cryptopp/"
@@ -143,7 +155,7 @@ build_cryptopp() {
 build_minizip() {
   local ver; ver=$(src_version minizip)
   [ -n "$ver" ] || { log "no source version for minizip"; exit 1; }
-  local dest="$DEPS_ROOT/minizip-$ver"
+  local dest="$DEPS_ROOT/minizip-$ver-$(flags_key "$MINIZIP_CFLAGS")"
   if [ -f "$dest/.done" ]; then echo "$dest"; return; fi
   log "building minizip $ver for i686 (static)"
   local work; work=$(mktemp -d)
@@ -153,7 +165,7 @@ build_minizip() {
   local f
   for f in ioapi unzip zip iowin32; do
     # (-w: the warnings are the upstream code's, not ours to mend)
-    i686-w64-mingw32-gcc-posix -O2 -DNDEBUG -w -I"$d" -c "$d/$f.c" -o "$work/obj/$f.o"
+    i686-w64-mingw32-gcc-posix $MINIZIP_CFLAGS -w -I"$d" -c "$d/$f.c" -o "$work/obj/$f.o"
   done
   i686-w64-mingw32-ar rcs "$dest/lib/libminizip.a" "$work"/obj/*.o
   cp "$d"/ioapi.h "$d"/unzip.h "$d"/zip.h "$d"/iowin32.h "$d"/crypt.h "$dest/include/minizip/"
@@ -187,11 +199,12 @@ main() {
   mkdir -p "$DEPS_ROOT"
   local c m g
   c=$(build_cryptopp); m=$(build_minizip); g=$(build_gtest)
-  # One file that the CMake configure step reads to find the libraries.
+  # One file that the CMake configure step reads to find the libraries
+  # (FORCE: a build folder configured before follows a rebuilt library).
   cat >"$DEPS_ROOT/deps.cmake.tmp" <<EOF
-set(CRYPTOPP_ROOT "$c" CACHE PATH "static i686 Crypto++")
-set(MINIZIP_ROOT "$m" CACHE PATH "static i686 minizip")
-set(GTest_DIR "$g/lib/cmake/GTest" CACHE PATH "i686 GoogleTest")
+set(CRYPTOPP_ROOT "$c" CACHE PATH "static i686 Crypto++" FORCE)
+set(MINIZIP_ROOT "$m" CACHE PATH "static i686 minizip" FORCE)
+set(GTest_DIR "$g/lib/cmake/GTest" CACHE PATH "i686 GoogleTest" FORCE)
 EOF
   mv "$DEPS_ROOT/deps.cmake.tmp" "$DEPS_ROOT/deps.cmake"
   log "ready: $DEPS_ROOT/deps.cmake"

@@ -14,11 +14,18 @@ include("${CORVANA_DEPS_FILE}")
 # configure again when the bootstrap names other builds
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${CORVANA_DEPS_FILE}")
 
+# The settings Crypto++ was built with that its users must share (they change
+# inline code and the layout of aligned state in its headers) come with the
+# deps file. A deps file that names none is older: its library was built with
+# CRYPTOPP_DISABLE_ASM.
+if(NOT DEFINED CRYPTOPP_DEFINITIONS)
+  set(CRYPTOPP_DEFINITIONS CRYPTOPP_DISABLE_ASM)
+endif()
 add_library(corvana::cryptopp STATIC IMPORTED)
 set_target_properties(corvana::cryptopp PROPERTIES
   IMPORTED_LOCATION "${CRYPTOPP_ROOT}/lib/libcryptopp.a"
   INTERFACE_INCLUDE_DIRECTORIES "${CRYPTOPP_ROOT}/include"
-  INTERFACE_COMPILE_DEFINITIONS "CRYPTOPP_ENABLE_NAMESPACE_WEAK=1")
+  INTERFACE_COMPILE_DEFINITIONS "CRYPTOPP_ENABLE_NAMESPACE_WEAK=1;${CRYPTOPP_DEFINITIONS}")
 
 add_library(corvana::minizip STATIC IMPORTED)
 set_target_properties(corvana::minizip PROPERTIES

@@ -118,24 +118,36 @@ fetch_source() { # name dir
 
 # Build flags of the static libraries. They are part of each cache folder's
 # name, so a changed build makes a new folder instead of reusing an old one.
-# Sections per function and per datum let the linker drop every part of a
-# library that setup.exe and UnzDll.dll do not use (--gc-sections).
 # Crypto++ keeps its assembly and SIMD code: its own makefile compiles those
 # files with the instruction sets they need (with the stack realigned, as
 # -msse2 implies for mingw targets), and the library chooses them at run time
-# from what the processor offers; -O2, since -Os costs the DES code about 10 %.
-CRYPTOPP_CXXFLAGS="-O2 -DNDEBUG -ffunction-sections -fdata-sections"
+# from what the processor offers (SHA-1 about three times as fast; DES has no
+# such code). -O2: -Os costs the DES code about 10 %.
+# What keeps unused parts of Crypto++ out of setup.exe: the linker takes whole
+# object files from the archive, so Integer (and with it all public-key code)
+# must not be reachable from the parts we use. CRYPTOPP_NO_ASSIGN_TO_INTEGER is
+# the library's own switch for that; patches/cryptopp-inttostring-word64.patch
+# moves the one function cryptlib.cpp needs out of integer.cpp.
+# CRYPTOPP_DEFINES go to every user of the library too (deps.cmake).
+CRYPTOPP_DEFINES="CRYPTOPP_NO_ASSIGN_TO_INTEGER"
+CRYPTOPP_PATCHES=("$here/patches/cryptopp-inttostring-word64.patch")
+CRYPTOPP_CXXFLAGS="-O2 -DNDEBUG -D$CRYPTOPP_DEFINES -ffunction-sections -fdata-sections"
 MINIZIP_CFLAGS="-O2 -DNDEBUG -ffunction-sections -fdata-sections"
-flags_key() { printf '%s' "$1" | sha1sum | cut -c1-8; }
+flags_key() { cat - "$@" | sha1sum | cut -c1-8; }
 
 build_cryptopp() {
   local ver; ver=$(src_version libcrypto++)
   [ -n "$ver" ] || { log "no source version for libcrypto++"; exit 1; }
-  local dest="$DEPS_ROOT/cryptopp-$ver-$(flags_key "$CRYPTOPP_CXXFLAGS")"
+  local dest
+  dest="$DEPS_ROOT/cryptopp-$ver-$(flags_key "${CRYPTOPP_PATCHES[@]}" <<<"$CRYPTOPP_CXXFLAGS")"
   if [ -f "$dest/.done" ]; then echo "$dest"; return; fi
   log "building Crypto++ $ver for i686 (static)"
   local work; work=$(mktemp -d)
   local src; src=$(fetch_source libcrypto++ "$work")
+  local p
+  for p in "${CRYPTOPP_PATCHES[@]}"; do
+    patch -d "$src" -p1 --quiet <"$p" || { log "$(basename "$p") does not apply"; exit 1; }
+  done
   make -C "$src" -j"$(nproc)" static \
     CXX=i686-w64-mingw32-g++-posix AR=i686-w64-mingw32-ar RANLIB=i686-w64-mingw32-ranlib \
     CXXFLAGS="$CRYPTOPP_CXXFLAGS" >"$work/build.log" 2>&1 \
@@ -155,7 +167,7 @@ build_cryptopp() {
 build_minizip() {
   local ver; ver=$(src_version minizip)
   [ -n "$ver" ] || { log "no source version for minizip"; exit 1; }
-  local dest="$DEPS_ROOT/minizip-$ver-$(flags_key "$MINIZIP_CFLAGS")"
+  local dest; dest="$DEPS_ROOT/minizip-$ver-$(flags_key <<<"$MINIZIP_CFLAGS")"
   if [ -f "$dest/.done" ]; then echo "$dest"; return; fi
   log "building minizip $ver for i686 (static)"
   local work; work=$(mktemp -d)
@@ -203,6 +215,7 @@ main() {
   # (FORCE: a build folder configured before follows a rebuilt library).
   cat >"$DEPS_ROOT/deps.cmake.tmp" <<EOF
 set(CRYPTOPP_ROOT "$c" CACHE PATH "static i686 Crypto++" FORCE)
+set(CRYPTOPP_DEFINITIONS "$CRYPTOPP_DEFINES")
 set(MINIZIP_ROOT "$m" CACHE PATH "static i686 minizip" FORCE)
 set(GTest_DIR "$g/lib/cmake/GTest" CACHE PATH "i686 GoogleTest" FORCE)
 EOF

@@ -84,8 +84,8 @@ int main(int argc, char** argv) {
     const std::string data = Bytes(size, 7);
     std::string out(size, '\0');
     bool ok = true;
-    // keeps the optimiser from dropping a result nobody reads
-    unsigned sink = 0;
+    // keeps the optimiser from dropping results nobody reads
+    volatile unsigned sink = 0;
 
     const byte key[DES_EDE2::DEFAULT_KEYLENGTH] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
     const byte iv[DES_EDE2::BLOCKSIZE] = {8, 7, 6, 5, 4, 3, 2, 1};
@@ -93,14 +93,14 @@ int main(int argc, char** argv) {
         CBC_Mode<DES_EDE2>::Decryption d(key, sizeof key, iv);
         d.ProcessData(reinterpret_cast<byte*>(&out[0]), reinterpret_cast<const byte*>(data.data()),
                       size);
-        sink += byte(out[size / 2]);
+        sink = sink + byte(out[size / 2]);
     });
     auto hash = [&](HashTransformation& h) {
         return MedianRate(size, [&] {
             byte d[64];
             h.Update(reinterpret_cast<const byte*>(data.data()), size);
             h.Final(d);
-            sink += d[0];
+            sink = sink + d[0];
         });
     };
     SHA1 sha1;
@@ -130,6 +130,6 @@ int main(int argc, char** argv) {
     line("HMAC/SHA-1", mac);
     line("MD5", md);
     line("pass-phrase decrypt + MAC", legacy);
-    std::printf("%s (%u)\n", ok ? "round trip succeeded" : "ROUND TRIP FAILED", sink & 1);
+    std::printf("%s\n", ok ? "round trip succeeded" : "ROUND TRIP FAILED");
     return ok ? 0 : 1;
 }

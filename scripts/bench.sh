@@ -18,7 +18,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 win=$BUILD_DIR/win
 targets=(setup UnzDll crypto_bench payload_bench e2e_startup_bench e2e_fixture_app)
 if [ "${1:-}" != --no-build ]; then
-  [ -f "$win/build.ninja" ] || "$here/build.sh" --no-bootstrap
+  [ -f "$win/build.ninja" ] || "$here/build.sh"
   cmake --build "$win" --target "${targets[@]}" >/dev/null
 fi
 "$REPO_ROOT/tests/wine/prefix.sh" >/dev/null

@@ -432,7 +432,8 @@ bool TLabel::DrawItem(const DRAWITEMSTRUCT& d) {
         fg = kSilver;
     SetTextColor(d.hDC, fg);
     HGDIOBJ old = SelectObject(d.hDC, Font());
-    UINT flags = DT_NOPREFIX | DT_EXPANDTABS | ((Looks & lkAlignRight) ? DT_RIGHT : DT_LEFT);
+    UINT flags = DT_NOPREFIX | DT_EXPANDTABS |
+                 ((Looks & lkAlignRight) ? DT_RIGHT : (Looks & lkCentre) ? DT_CENTER : DT_LEFT);
     if (caption_.find('\n') == std::string::npos && (Looks & lkFixedSize))
         flags |= DT_SINGLELINE | DT_END_ELLIPSIS;
     else
@@ -533,6 +534,24 @@ void TFlatButton::Command(int code) {
 }
 
 void TFlatButton::Click() {
+    if (visible_ && enabled_ && OnClick)
+        OnClick();
+}
+
+// ------------------------------------------------------------------ push button
+
+void TButton::CreateHandle() {
+    if (hwnd_ || !Parent || !Parent->Handle())
+        return;
+    hwnd_ = CreateChild("BUTTON", BS_PUSHBUTTON | WS_TABSTOP, 0, caption_);
+}
+
+void TButton::Command(int code) {
+    if (code == BN_CLICKED)
+        Click();
+}
+
+void TButton::Click() {
     if (visible_ && enabled_ && OnClick)
         OnClick();
 }
@@ -968,6 +987,7 @@ std::unique_ptr<TControl> MakeControl(const ControlDesc& d) {
         break;
     }
     case Kind::FlatButton: c = std::make_unique<TFlatButton>(); break;
+    case Kind::Button: c = std::make_unique<TButton>(); break;
     case Kind::ProgressFill: {
         auto p = std::make_unique<TProgressFill>();
         p->ShowCaption = (d.looks & lkShowCaption) != 0;

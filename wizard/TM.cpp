@@ -228,7 +228,8 @@ void TM::Btn1Click(void* Sender) {
     case 3:
         Step = 4;
         if (CodecMissing) {
-            Download = new TDownload(this);
+            Download = new TDownload(Form);
+            Download->ShowBox = ShowMessage;   // the program's one message box
             Download->SetParent(Pg4Panel);
             Download->Title->SetCaption("Optional download 'K-Lite codec pack'");
             Download->SetSource(ExeDir, kCodecInfoUrl);

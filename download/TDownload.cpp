@@ -278,12 +278,9 @@ void TDownload::ProcessFinishedFile() {
             HttpError(kDownloadFailed);
             return;
         }
-        if (Http.BytesReceived() != PackSize) {
-            HttpError(kDownloadFailed);
-            return;
-        }
-        // nothing from the network runs without a valid signature
-        if (!dl::VerifyAuthenticode(PackFile).ok) {
+        // a file of the wrong size or without a valid signature is not the
+        // installer: it does not stay where it could be started
+        if (Http.BytesReceived() != PackSize || !dl::VerifyAuthenticode(PackFile).ok) {
             DeleteFileA(PackFile.c_str());
             HttpError(kDownloadFailed);
             return;

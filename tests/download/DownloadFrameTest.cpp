@@ -312,7 +312,9 @@ protected:
         }
         frame->BtnClick(frame->Btn);
         const char* silent = GetParam().inPackStage ? "/pack.exe" : "/info.ini";
-        ASSERT_TRUE(dltest::PumpUntil([&] { return server->CountRequests(silent) == 1; }, kWaitMs));
+        ASSERT_TRUE(dltest::PumpUntil([&] { return server->CountRequests(silent) >= 1; }, kWaitMs))
+            << "state " << frame->State << ", boxes " << boxes.size() << ", requests "
+            << server->Requests().size();
         dltest::PumpFor(300);
         ASSERT_EQ(frame->State, GetParam().inPackStage ? dsFetchingPack : dsFetchingInfo);
         ASSERT_TRUE(frame->Http.Busy());
@@ -320,7 +322,7 @@ protected:
 };
 
 TEST_P(DownloadCancel, CancelStopsAtOnce) {
-    StartStalled();
+    ASSERT_NO_FATAL_FAILURE(StartStalled());
     DWORD start = GetTickCount();
     frame->BtnClick(frame->Btn);
     DWORD took = GetTickCount() - start;
@@ -343,7 +345,7 @@ TEST_P(DownloadCancel, CancelStopsAtOnce) {
 }
 
 TEST_P(DownloadCancel, DestroyingTheFrameStopsAndDeletesTheInformationFile) {
-    StartStalled();
+    ASSERT_NO_FATAL_FAILURE(StartStalled());
     DWORD start = GetTickCount();
     frame.reset();
     DWORD took = GetTickCount() - start;

@@ -303,7 +303,7 @@ protected:
     // Starts a download that goes silent in the chosen stage; returns once the
     // server has been asked for the silent file.
     void StartStalled() {
-        frame->Http.StallTimeoutMs = 3000;   // the worker's own end, after the stop
+        frame->Http.StallTimeoutMs = 1500;   // the worker's own end, after the stop
         if (GetParam().inPackStage) {
             ASSERT_TRUE(server->Put("info.ini", GoodInfo("?stall=1000")));
         } else {
@@ -338,7 +338,7 @@ TEST_P(DownloadCancel, CancelStopsAtOnce) {
     EXPECT_EQ(frame->Info2->Caption(), "Canceled");
     EXPECT_TRUE(dltest::PumpUntil([&] { return dltest::Files(kFolder, "dl*.tmp").empty(); }, 8000))
         << dltest::Files(kFolder, "dl*.tmp")[0];
-    dltest::PumpFor(3500);   // past the worker's stall limit: still nothing
+    dltest::PumpFor(2000);   // past the worker's stall limit: still nothing
     EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(frame->State, dsIdle);
     EXPECT_FALSE(dltest::Exists(std::string(kFolder) + "klcodec.exe"));
@@ -353,7 +353,7 @@ TEST_P(DownloadCancel, DestroyingTheFrameStopsAndDeletesTheInformationFile) {
     EXPECT_LT(took, 1000u);
     EXPECT_FALSE(dltest::Exists(std::string(kFolder) + "download.tmp"));
     EXPECT_TRUE(dltest::PumpUntil([&] { return dltest::Files(kFolder, "dl*.tmp").empty(); }, 8000));
-    dltest::PumpFor(3500);
+    dltest::PumpFor(2000);   // past the worker's stall limit
     EXPECT_TRUE(boxes.empty());
     EXPECT_FALSE(dltest::Exists(std::string(kFolder) + "klcodec.exe"));
     EXPECT_FALSE(dltest::Exists(kMarker));

@@ -179,6 +179,24 @@ TEST_F(DownloadE2E, NextDuringTheTransferDestroysTheFrameAndDeletesTheInformatio
     EXPECT_EQ(code, 0u);
 }
 
+TEST_F(DownloadE2E, ClosingTheWindowDuringTheTransferEndsSetupAtOnce) {
+    ServeInfo("?stall=1000");
+    WalkToDownloadPage();
+    ASSERT_TRUE(Click(InFrame("Btn")));
+    ASSERT_TRUE(WaitUntil([&] { return server->CountRequests("/pack/klcodec.exe") == 1; },
+                          kWindowTimeoutMs));
+    double start = NowMs();
+    ASSERT_TRUE(PressCloseBox(run->Window()));
+    DWORD code = 1;
+    ASSERT_TRUE(run->Proc().WaitExit(kExitTimeoutMs, &code));
+    std::printf("close box during a silent transfer: ended after %.0f ms\n", NowMs() - start);
+    EXPECT_LT(NowMs() - start, 3000.0);
+    EXPECT_EQ(code, 0u);
+    EXPECT_FALSE(dltest::Exists(SetupFolderFile("download.tmp")));
+    EXPECT_FALSE(dltest::Exists(SetupFolderFile("klcodec.exe")));
+    EXPECT_TRUE(dltest::Files(run->Folder(), "dl*.tmp").empty());
+}
+
 TEST_F(DownloadE2E, UnsignedInstallerIsRefusedWithDownloadFailed) {
     ASSERT_TRUE(server->PutFile("pack/klcodec.exe", dltest::SignedDir() + "pack-unsigned.exe"));
     packSize = dltest::FileSize(dltest::SignedDir() + "pack-unsigned.exe");

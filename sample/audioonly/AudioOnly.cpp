@@ -34,10 +34,11 @@ public:
     TFile& operator=(const TFile&) = delete;
     HANDLE Get() const { return h_; }
     bool Valid() const { return h_ != INVALID_HANDLE_VALUE; }
-    void Close() {
+    void Close() { Reset(INVALID_HANDLE_VALUE); }
+    void Reset(HANDLE h) {
         if (Valid())
             CloseHandle(h_);
-        h_ = INVALID_HANDLE_VALUE;
+        h_ = h;
     }
 
     // Reads up to `size` bytes; the count read, or -1 on an error.
@@ -169,7 +170,7 @@ public:
         if (!GetTempFileNameA(folder.c_str(), "wav", 0, temp))
             return false;
         temp_ = temp;  // the file exists from here on
-        file_ = TFile(CreateFileA(temp, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+        file_.Reset(CreateFileA(temp, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!file_.Valid())
             return false;
         // room for the header, written when the length is known

@@ -6,7 +6,6 @@
 #include <windows.h>
 
 #include <cstring>
-#include <string>
 
 #include "sample/components/Components.h"
 
@@ -36,22 +35,41 @@ HMODULE g_self = nullptr;
 
 #ifdef SAMPLE_COMPONENT_NEEDS_HELPER
 // from the helper DLL beside this one (HelperDll.cpp)
-extern "C" __declspec(dllimport) const char* __stdcall CmpHelperDescription();
+extern "C" __declspec(dllimport) const char* CmpHelperDescription();
 #endif
 
 #ifndef SAMPLE_COMPONENT_NO_ENTRY_POINTS
 namespace {
 
-std::string ClassKey() { return std::string(sample::kClsidKeyPrefix) + kSelf.Clsid; }
+// Key paths are built in fixed buffers: the component needs nothing of the
+// C++ library (and stays small).
+constexpr size_t kKeyChars = 128;
+static_assert(sizeof(sample::kClsidKeyPrefix) + 38 + sizeof(sample::kInprocSubkey) < kKeyChars);
 
-bool SetString(HKEY key, const char* name, const std::string& value) {
-    return RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                          static_cast<DWORD>(value.size() + 1)) == ERROR_SUCCESS;
+// Appends `text` to the zero-terminated `out` of `size` characters, cut to fit.
+void Append(char* out, size_t size, const char* text) {
+    size_t at = std::strlen(out);
+    while (*text && at + 1 < size)
+        out[at++] = *text++;
+    out[at] = '\0';
 }
 
-bool CreateKey(const std::string& path, HKEY* key) {
-    return RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                           KEY_SET_VALUE, nullptr, key, nullptr) == ERROR_SUCCESS;
+void ClassKey(char (&key)[kKeyChars], bool inproc) {
+    key[0] = '\0';
+    Append(key, kKeyChars, sample::kClsidKeyPrefix);
+    Append(key, kKeyChars, kSelf.Clsid);
+    if (inproc)
+        Append(key, kKeyChars, sample::kInprocSubkey);
+}
+
+bool SetString(HKEY key, const char* name, const char* value) {
+    return RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value),
+                          static_cast<DWORD>(std::strlen(value) + 1)) == ERROR_SUCCESS;
+}
+
+bool CreateKey(const char* path, HKEY* key) {
+    return RegCreateKeyExA(HKEY_LOCAL_MACHINE, path, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_SET_VALUE,
+                           nullptr, key, nullptr) == ERROR_SUCCESS;
 }
 
 // The class key with its description and the InprocServer32 key naming
@@ -61,38 +79,45 @@ HRESULT Register() {
     DWORD n = GetModuleFileNameA(g_self, path, MAX_PATH);
     if (n == 0 || n >= MAX_PATH)
         return E_FAIL;
-    std::string description = kSelf.Description;
+    char description[256] = "";
+    Append(description, sizeof(description), kSelf.Description);
 #ifdef SAMPLE_COMPONENT_NEEDS_HELPER
-    description += std::string(" (") + CmpHelperDescription() + ")";
+    Append(description, sizeof(description), " (");
+    Append(description, sizeof(description), CmpHelperDescription());
+    Append(description, sizeof(description), ")");
 #endif
+    char key[kKeyChars];
+    ClassKey(key, false);
     HKEY cls = nullptr;
-    if (!CreateKey(ClassKey(), &cls))
+    if (!CreateKey(key, &cls))
         return E_ACCESSDENIED;
     bool ok = SetString(cls, nullptr, description);
     RegCloseKey(cls);
+    ClassKey(key, true);
     HKEY inproc = nullptr;
-    if (!ok || !CreateKey(ClassKey() + sample::kInprocSubkey, &inproc))
+    if (!ok || !CreateKey(key, &inproc))
         return E_ACCESSDENIED;
-    ok = SetString(inproc, nullptr, path) &&
-         SetString(inproc, sample::kThreadingModelValue, sample::kThreadingModel);
+    ok = SetString(inproc, nullptr, path) && SetString(inproc, sample::kThreadingModelValue, sample::kThreadingModel);
     RegCloseKey(inproc);
     return ok ? S_OK : E_ACCESSDENIED;
 }
 
 HRESULT Unregister() {
-    LONG sub = RegDeleteKeyA(HKEY_LOCAL_MACHINE, (ClassKey() + sample::kInprocSubkey).c_str());
-    LONG cls = RegDeleteKeyA(HKEY_LOCAL_MACHINE, ClassKey().c_str());
+    char key[kKeyChars];
+    ClassKey(key, true);
+    LONG sub = RegDeleteKeyA(HKEY_LOCAL_MACHINE, key);
+    ClassKey(key, false);
+    LONG cls = RegDeleteKeyA(HKEY_LOCAL_MACHINE, key);
     auto gone = [](LONG r) { return r == ERROR_SUCCESS || r == ERROR_FILE_NOT_FOUND; };
     return gone(sub) && gone(cls) ? S_OK : E_ACCESSDENIED;
 }
 
-// A real access violation: a store through a pointer the compiler cannot
-// see is null.
+// A real access violation: a volatile store through a pointer the compiler
+// cannot see is null (neither may be left out).
 [[noreturn]] void Crash() {
-    int* volatile target = nullptr;
+    volatile int* volatile target = nullptr;
     *target = 1;
-    for (;;) {
-    }
+    __builtin_trap();
 }
 
 HRESULT Act(bool doRegister) {

@@ -3,6 +3,6 @@
 // searches the variant's own folder for its imports.
 #include <windows.h>
 
-extern "C" __declspec(dllexport) const char* __stdcall CmpHelperDescription() {
+extern "C" __declspec(dllexport) const char* CmpHelperDescription() {
     return "helper found beside it";
 }

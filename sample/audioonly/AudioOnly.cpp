@@ -17,8 +17,6 @@
 #include <msacm.h>
 
 #include <cstring>
-#include <string>
-#include <vector>
 
 #include "sample/audioonly/AudioFormats.h"
 
@@ -60,13 +58,42 @@ private:
     HANDLE h_;
 };
 
+// A heap block that knows its size; empty when the allocation failed. (The
+// library uses no C++ exceptions: nothing of it can throw.)
+class TBuffer {
+public:
+    explicit TBuffer(DWORD size = 0) { Allocate(size); }
+    ~TBuffer() { Free(); }
+    TBuffer(const TBuffer&) = delete;
+    TBuffer& operator=(const TBuffer&) = delete;
+    bool Allocate(DWORD size) {
+        Free();
+        data_ = size ? static_cast<BYTE*>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, size)) : nullptr;
+        size_ = data_ ? size : 0;
+        return data_ != nullptr;
+    }
+    BYTE* data() { return data_; }
+    const BYTE* data() const { return data_; }
+    DWORD size() const { return size_; }
+
+private:
+    void Free() {
+        if (data_)
+            HeapFree(GetProcessHeap(), 0, data_);
+        data_ = nullptr;
+        size_ = 0;
+    }
+    BYTE* data_ = nullptr;
+    DWORD size_ = 0;
+};
+
 // An open ACM stream with one prepared header.
 class TAcmStream {
 public:
     ~TAcmStream() {
         if (prepared_) {
-            header_.cbSrcLength = static_cast<DWORD>(src_.size());
-            header_.cbDstLength = static_cast<DWORD>(dst_.size());
+            header_.cbSrcLength = src_.size();
+            header_.cbDstLength = dst_.size();
             acmStreamUnprepareHeader(stream_, &header_, 0);
         }
         if (stream_)
@@ -106,8 +133,8 @@ public:
             dstBytes = srcBytes * 16;
         // room for what a decoder holds back from an earlier call as well
         dstBytes = dstBytes * 2 + static_cast<DWORD>(frame.SamplesPerFrame) * pcm_.nBlockAlign * 4;
-        src_.assign(srcBytes, 0);
-        dst_.assign(dstBytes, 0);
+        if (!src_.Allocate(srcBytes) || !dst_.Allocate(dstBytes))
+            return false;
         header_ = ACMSTREAMHEADER{};
         header_.cbStruct = sizeof(header_);
         header_.pbSrc = src_.data();
@@ -121,7 +148,7 @@ public:
     }
 
     BYTE* Input() { return src_.data(); }
-    DWORD InputCapacity() const { return static_cast<DWORD>(src_.size()); }
+    DWORD InputCapacity() const { return src_.size(); }
     const BYTE* Output() const { return dst_.data(); }
 
     // Converts the first `srcBytes` of Input(); tells how many were used and
@@ -142,7 +169,7 @@ private:
     WAVEFORMATEX pcm_{};
     ACMSTREAMHEADER header_{};
     bool prepared_ = false;
-    std::vector<BYTE> src_, dst_;
+    TBuffer src_, dst_;
 };
 
 constexpr DWORD kInputChunk = 16 * 1024;
@@ -154,23 +181,21 @@ class TStagedWav {
 public:
     ~TStagedWav() {
         file_.Close();
-        if (!temp_.empty() && !committed_)
-            DeleteFileA(temp_.c_str());
+        if (made_ && !committed_)
+            DeleteFileA(temp_);
     }
 
-    bool Create(const std::string& target) {
-        char full[MAX_PATH];
+    bool Create(const char* target) {
         char* namePart = nullptr;
-        DWORD n = GetFullPathNameA(target.c_str(), MAX_PATH, full, &namePart);
+        DWORD n = GetFullPathNameA(target, MAX_PATH, target_, &namePart);
         if (n == 0 || n >= MAX_PATH || !namePart || !*namePart)
             return false;
-        target_ = full;
-        std::string folder(full, namePart);
-        char temp[MAX_PATH];
-        if (!GetTempFileNameA(folder.c_str(), "wav", 0, temp))
+        char folder[MAX_PATH];
+        lstrcpynA(folder, target_, static_cast<int>(namePart - target_) + 1);
+        if (!GetTempFileNameA(folder, "wav", 0, temp_))
             return false;
-        temp_ = temp;  // the file exists from here on
-        file_.Reset(CreateFileA(temp, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+        made_ = true;  // the file exists from here on
+        file_.Reset(CreateFileA(temp_, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!file_.Valid())
             return false;
         // room for the header, written when the length is known
@@ -196,7 +221,7 @@ public:
         if (!FlushFileBuffers(file_.Get()))
             return false;
         file_.Close();
-        if (!MoveFileExA(temp_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING))
+        if (!MoveFileExA(temp_, target_, MOVEFILE_REPLACE_EXISTING))
             return false;
         committed_ = true;
         return true;
@@ -204,9 +229,9 @@ public:
 
 private:
     TFile file_;
-    std::string temp_, target_;
+    char temp_[MAX_PATH] = "", target_[MAX_PATH] = "";
     std::uint64_t written_ = 0;
-    bool committed_ = false;
+    bool made_ = false, committed_ = false;
 };
 
 // Finds the audio frames: skips an ID3v2 tag and an encoder's summary
@@ -219,8 +244,10 @@ bool LocateAudio(TFile& src, TMp3Frame& frame, std::uint64_t& audioStart) {
     std::uint64_t base = audioonly::Id3v2Size(tag, static_cast<std::size_t>(got));
     if (!src.Seek(base))
         return false;
-    std::vector<std::uint8_t> probe(64 * 1024 + 2 * 1441);
-    long n = src.Read(probe.data(), static_cast<DWORD>(probe.size()));
+    TBuffer probe(64 * 1024 + 2 * 1441);
+    if (!probe.data())
+        return false;
+    long n = src.Read(probe.data(), probe.size());
     if (n <= 0)
         return false;
     bool whole = static_cast<std::size_t>(n) < probe.size();
@@ -312,14 +339,7 @@ bool Convert(const char* source, const char* target) {
 
 extern "C" __declspec(dllexport) void __stdcall MP3ToWAV(HWND owner, const char* source, const char* target,
                                                          unsigned char* resultFlag) {
-    bool ok = false;
-    if (source && target && *source && *target) {
-        try {
-            ok = Convert(source, target);
-        } catch (...) {
-            ok = false;  // out of memory: a failure like any other
-        }
-    }
+    bool ok = source && target && *source && *target && Convert(source, target);
     if (resultFlag)
         *resultFlag = ok ? 1 : 0;
 }

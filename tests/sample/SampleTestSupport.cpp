@@ -21,6 +21,7 @@ std::string WinePath(std::string p) {
 std::string FilesDir() { return WinePath(SAMPLE_FILES_DIR) + "\\"; }
 std::string VariantsDir() { return WinePath(SAMPLE_VARIANTS_DIR) + "\\"; }
 std::string CallEntryExe() { return WinePath(SAMPLE_CALL_ENTRY_EXE); }
+std::string PagesDir() { return WinePath(SAMPLE_HELP_PAGES_DIR) + "\\"; }
 
 std::string FreshFolder(const std::string& name) {
     static int counter = 0;

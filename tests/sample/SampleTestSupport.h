@@ -11,6 +11,7 @@ namespace sampletest {
 std::string FilesDir();     // the sample's files under their installed names
 std::string VariantsDir();  // the components' test variants
 std::string CallEntryExe();
+std::string PagesDir();     // the help file's source pages
 
 // A fresh, empty folder C:\sample-tests\<name>-<pid>-<n>\ (with the final
 // backslash); empty text when it cannot be made.

@@ -126,7 +126,9 @@ TEST_F(DownloadE2E, SignedInstallerIsFetchedThroughTheProxyAndStartedInTheSetupF
     EXPECT_FALSE(IsShown(InFrame("Btn")));
     std::string folder = run->Folder();
     folder.pop_back();
-    EXPECT_EQ(dltest::ReadFileText(kMarker), folder) << "the installer's working directory";
+    // "Complete." shows just before the installer starts
+    EXPECT_TRUE(WaitUntil([&] { return dltest::ReadFileText(kMarker) == folder; }, kExitTimeoutMs))
+        << "the installer's working directory: \"" << dltest::ReadFileText(kMarker) << "\"";
     EXPECT_EQ(dltest::FileSize(SetupFolderFile("klcodec.exe")), packSize);
 
     std::vector<std::string> req = server->Requests();

@@ -36,18 +36,37 @@ enum Looks : unsigned {
     lkGradient    = 1u << 10,  // panel: diagonal gradient from Color to white
     lkSelWhiteRed = 1u << 11,  // list box: selected row white with red text
     lkFixedSize   = 1u << 12,  // label: one line in its given width, cut with an ellipsis
+    lkCentre      = 1u << 13,  // label: text centred in its box
 };
 
 enum class Kind { Panel, PageList, Page, Label, Shape, Image, FlatButton, ProgressFill, Memo,
-                  ColumnListBox };
+                  ColumnListBox, Button };
 
 constexpr COLORREF kDefaultColor = CLR_INVALID;
 
-// One row of a form description: a control, its parent (by name; null or
-// empty for the form itself), its place (width/height 0: follows the text for
-// labels) and its looks. text is the caption; "res:NAME" loads the RCDATA
-// resource NAME. extra: list box columns "Title:width[:c];..." (c = centred)
-// with an optional "|" delimiter marker "delim=|", or an image's resource name.
+// One row of a form description (wizard/FormDescription.cpp), as BuildForm
+// and MakeControl read it:
+//   kind     the control class (Kind above).
+//   name     the designer name; unique in the form. The row whose parent is
+//            null or empty describes the form itself and must come first.
+//   parent   the designer name of a row that comes earlier.
+//   left, top, width, height
+//            the place inside the parent, in pixels. A label with width 0
+//            (or height 0) takes the width (height) of its text. A panel
+//            with lkAlignTop/Bottom/Client takes its place from its parent.
+//   text     the caption. "res:NAME" loads the RCDATA resource NAME (line
+//            breaks become CRLF). For a ColumnListBox: its initial rows,
+//            separated by "\n", each row's cells separated by the delimiter.
+//   looks    lk* flags above, or-ed.
+//   fontHeight  pixels; 0 gives the form's 11.
+//   color    panel: background; label: text; shape: line; kDefaultColor:
+//            the parent's.
+//   extra    by kind; null when unused:
+//            Image         the BITMAP resource name;
+//            ProgressFill  "max=N", the bar's maximum (default 100);
+//            ColumnListBox "[d]" (optional: the column delimiter d, default
+//                          ';') then the columns "Title:width[:c]" separated
+//                          by ",", where ":c" centres the column.
 struct ControlDesc {
     Kind kind;
     const char* name;
@@ -190,6 +209,16 @@ public:
     // Runs OnClick as a click would (when visible and enabled).
     void Click();
     bool hot_ = false;   // mouse over the button
+};
+
+// Standard push button (a BUTTON window of the system's look).
+class TButton : public TControl {
+public:
+    std::function<void()> OnClick;
+    void CreateHandle() override;
+    void Command(int code) override;
+    // Runs OnClick as a click would (when visible and enabled).
+    void Click();
 };
 
 // Gradient progress fill (lime to green on a lowered bevel) with an optional

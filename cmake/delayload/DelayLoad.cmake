@@ -1,12 +1,14 @@
 # Libraries that are not "known DLLs" of Windows (version.dll, wininet.dll,
-# msimg32.dll) would be looked for in the program's folder by the loader
-# before any of our code runs, so setup.exe never imports them directly:
+# msimg32.dll, wintrust.dll, crypt32.dll) would be looked for in the
+# program's folder by the loader before any of our code runs, so setup.exe
+# never imports them directly:
 # cmake/delayload/DelayImports.cpp defines the import slots of the functions
 # we use and loads each library by its full path in the system directory on
 # the first call. (dlltool's --output-delaylib libraries are not used: with
 # the GNU linker of this toolchain the call stubs of single-function members
 # were dropped and the first call jumped to address 0.)
 #
-# corvana_core carries the slots; nothing links -lversion, -lwininet or
-# -lmsimg32.
-target_sources(corvana_core PRIVATE ${CMAKE_SOURCE_DIR}/cmake/delayload/DelayImports.cpp)
+# corvana_system, the lowest layer, carries the slots, so every library
+# above it finds them; nothing links -lversion, -lwininet, -lmsimg32,
+# -lwintrust or -lcrypt32.
+target_sources(corvana_system PRIVATE ${CMAKE_SOURCE_DIR}/cmake/delayload/DelayImports.cpp)

@@ -12,3 +12,11 @@ set(CMAKE_C_FLAGS_RELEASE "-Os -DNDEBUG")
 set(CMAKE_CXX_FLAGS_RELEASE "-Os -DNDEBUG")
 add_compile_options(-ffunction-sections -fdata-sections)
 add_link_options(-Wl,--gc-sections)
+
+# setup.exe and UnzDll.dll: no text (and no demangler) for an uncaught
+# exception, see system/TerminateQuietly.cpp. Called where both exist.
+function(corvana_quiet_terminate)
+  foreach(t ${ARGN})
+    target_sources(${t} PRIVATE ${CMAKE_SOURCE_DIR}/system/TerminateQuietly.cpp)
+  endforeach()
+endfunction()

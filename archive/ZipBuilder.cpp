@@ -2,6 +2,7 @@
 
 #include "archive/IlbFormat.h"
 #include "archive/VerifiedLibrary.h"
+#include "system/KeptException.h"
 #include "unzdll/UnzDll.h"
 
 // kUnzDllSha256: the digest of the UnzDll.dll built with this program
@@ -105,6 +106,9 @@ void TZipBuilder::PumpMessages() {
         }
         TranslateMessage(&msg);
         DispatchMessageA(&msg);
+        // what a window procedure kept comes out here, inside the callback
+        // boundary, and ends the library call
+        sys::RethrowKeptException();
     }
 }
 

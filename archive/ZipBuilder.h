@@ -17,11 +17,14 @@
 // event (kind 2) when OnProgress is set, so nothing waiting for it hangs.
 //
 // Exceptions: an exception thrown while the library works (by an event
-// handler, by a window procedure run while messages are processed, or an
-// out-of-memory) cannot unwind through the library's frames. It is caught
-// where the library calls back, kept, the library is told to stop, and it
-// is thrown again from the operation (List, SetZipFileName, Extract) once
-// the library has returned; no end-of-batch event is raised then.
+// handler, or an out-of-memory) cannot unwind through the library's frames.
+// It is caught where the library calls back, kept, the library is told to
+// stop, and it is thrown again from the operation (List, SetZipFileName,
+// Extract) once the library has returned; no end-of-batch event is raised
+// then. A window procedure run while messages are processed cannot throw
+// through the system's DispatchMessage either: it keeps its exception with
+// sys::KeepCurrentException (system/KeptException.h), and the component
+// takes it over the same way right after DispatchMessage returns.
 #pragma once
 #include <windows.h>
 

@@ -374,7 +374,7 @@ int UNZ_API UnzExtractAll(const char* zipPath, const char* password, const char*
     });
     // the batch ends with one notice, whatever happened inside
     if (failed != UNZ_OK) tell(UNZ_ERR_INTERNAL, CodeText(UNZ_ERR_INTERNAL));
-    if (progress && !stopped) progress(context, UNZ_PROGRESS_END, "", 0);
+    if (progress) progress(context, UNZ_PROGRESS_END, "", 0);
     return done;
 }
 

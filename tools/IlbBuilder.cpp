@@ -7,6 +7,7 @@
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <stdexcept>
 
 #include "archive/PayloadCrypto.h"
 #include "tools/MemZip.h"
@@ -63,15 +64,17 @@ std::string Trim(const std::string& s) {
     return s.substr(b, e - b + 1);
 }
 
-// path is UTF-8 text (on Windows every name is opened by its full wide name)
+// Reads a whole file into data; false when it cannot be opened or read to
+// its end. Memory that cannot be had throws (never a silently short read).
+// path is UTF-8 text (on Windows every name is opened by its full wide name).
 bool ReadWholeFile(const std::string& path, std::string& data) {
-    std::ifstream f(fs::u8path(path), std::ios::binary);
+    std::ifstream f(fs::u8path(path), std::ios::binary | std::ios::ate);
     if (!f) return false;
-    std::ostringstream ss;
-    ss << f.rdbuf();
-    if (f.bad()) return false;
-    data = ss.str();
-    return true;
+    std::streamoff size = f.tellg();
+    if (size < 0 || !f.seekg(0)) return false;
+    if (uint64_t(size) > data.max_size()) throw std::length_error(path + " is too large to read");
+    data.assign(size_t(size), '\0');
+    return size == 0 || bool(f.read(&data[0], std::streamsize(size)));
 }
 
 class FileByteSource : public ByteSource {

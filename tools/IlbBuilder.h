@@ -58,9 +58,10 @@ using BuildProgress =
     std::function<void(uint64_t done, uint64_t total, size_t entry, const std::string& name)>;
 
 // Writes the archive to `output`: every stored name and every source is
-// checked first (installable; exists, readable), then the archive is written to a temporary file beside
-// `output` that replaces `output` only when complete. On failure nothing is
-// left (an existing `output` stays as it was) and `error` says why.
+// checked first (installable; exists, readable), then the archive is
+// written to a temporary file beside `output` that replaces `output` only
+// when complete. On failure nothing is left (an existing `output` stays as
+// it was) and `error` says why; this holds also when memory runs out.
 bool BuildArchive(const Manifest& m, const Secrets& s, const std::string& output,
                   const BuildProgress& progress, std::string& error);
 

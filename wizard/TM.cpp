@@ -252,7 +252,8 @@ void TM::Btn1Click(void* Sender) {
     case stWarning:
         Step = stDownload;
         if (CodecMissing) {
-            Download = new TDownload(this);
+            Download = new TDownload(Form.get());
+            Download->ShowBox = ShowMessage;   // the program's one message box
             Download->SetParent(Pg4Panel);
             Download->Title->SetCaption("Optional download 'K-Lite codec pack'");
             Download->SetSource(ExeDir, kCodecInfoUrl);

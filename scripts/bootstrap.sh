@@ -125,16 +125,20 @@ fetch_source() { # name dir
 # files with the instruction sets they need (with the stack realigned, as
 # -msse2 implies for mingw targets), and the library chooses them at run time
 # from what the processor offers (SHA-1 about three times as fast; DES has no
-# such code). -O2: -Os costs the DES code about 10 %.
+# such code). It is compiled for size, except the objects the payload chain
+# spends its time in (DES, CBC, SHA-1, HMAC, MD5, xorbuf), which keep -O2.
 # What keeps unused parts of Crypto++ out of setup.exe: the linker takes whole
-# object files from the archive, so Integer (and with it all public-key code)
-# must not be reachable from the parts we use. CRYPTOPP_NO_ASSIGN_TO_INTEGER is
-# the library's own switch for that; patches/cryptopp-inttostring-word64.patch
-# moves the one function cryptlib.cpp needs out of integer.cpp.
-# CRYPTOPP_DEFINES go to every user of the library too (deps.cmake).
+# object files from the archive, so Integer and the public-key code must not
+# be reachable from the parts we use. CRYPTOPP_NO_ASSIGN_TO_INTEGER is the
+# library's own switch for that; patches/cryptopp-inttostring-word64.patch
+# moves the one function cryptlib.cpp needs out of integer.cpp (and
+# archive/PayloadCrypto.cpp instantiates the templates it would otherwise take
+# from dll.cpp). CRYPTOPP_DEFINES go to every user of the library (deps.cmake).
 CRYPTOPP_DEFINES="CRYPTOPP_NO_ASSIGN_TO_INTEGER"
 CRYPTOPP_PATCHES=("$here/patches/cryptopp-inttostring-word64.patch")
-CRYPTOPP_CXXFLAGS="-O2 -DNDEBUG -D$CRYPTOPP_DEFINES -ffunction-sections -fdata-sections"
+CRYPTOPP_CXXFLAGS="-Os -DNDEBUG -D$CRYPTOPP_DEFINES -ffunction-sections -fdata-sections"
+CRYPTOPP_FAST_OBJECTS="des.o dessp.o modes.o misc.o sha.o sha_simd.o iterhash.o hmac.o md5.o"
+CRYPTOPP_FAST_CXXFLAGS="-O2 -DNDEBUG -D$CRYPTOPP_DEFINES -ffunction-sections -fdata-sections"
 MINIZIP_CFLAGS="-O2 -DNDEBUG -ffunction-sections -fdata-sections"
 flags_key() { cat - "$@" | sha1sum | cut -c1-8; }
 
@@ -142,7 +146,8 @@ build_cryptopp() {
   local ver; ver=$(src_version libcrypto++)
   [ -n "$ver" ] || { log "no source version for libcrypto++"; exit 1; }
   local dest
-  dest="$DEPS_ROOT/cryptopp-$ver-$(flags_key "${CRYPTOPP_PATCHES[@]}" <<<"$CRYPTOPP_CXXFLAGS")"
+  dest="$DEPS_ROOT/cryptopp-$ver-$(flags_key "${CRYPTOPP_PATCHES[@]}" \
+    <<<"$CRYPTOPP_CXXFLAGS $CRYPTOPP_FAST_OBJECTS $CRYPTOPP_FAST_CXXFLAGS")"
   if [ -f "$dest/.done" ]; then echo "$dest"; return; fi
   log "building Crypto++ $ver for i686 (static)"
   local work; work=$(mktemp -d)
@@ -151,10 +156,14 @@ build_cryptopp() {
   for p in "${CRYPTOPP_PATCHES[@]}"; do
     patch -d "$src" -p1 --quiet <"$p" || { log "$(basename "$p") does not apply"; exit 1; }
   done
-  make -C "$src" -j"$(nproc)" static \
-    CXX=i686-w64-mingw32-g++-posix AR=i686-w64-mingw32-ar RANLIB=i686-w64-mingw32-ranlib \
-    CXXFLAGS="$CRYPTOPP_CXXFLAGS" >"$work/build.log" 2>&1 \
-    || { tail -n 40 "$work/build.log" >&2; exit 1; }
+  local tools=(CXX=i686-w64-mingw32-g++-posix AR=i686-w64-mingw32-ar
+               RANLIB=i686-w64-mingw32-ranlib)
+  make -C "$src" -j"$(nproc)" static "${tools[@]}" CXXFLAGS="$CRYPTOPP_CXXFLAGS" \
+    >"$work/build.log" 2>&1 || { tail -n 40 "$work/build.log" >&2; exit 1; }
+  # the hot objects once more with -O2, replaced in the archive
+  (cd "$src" && rm -f $CRYPTOPP_FAST_OBJECTS)
+  make -C "$src" -j"$(nproc)" static "${tools[@]}" CXXFLAGS="$CRYPTOPP_FAST_CXXFLAGS" \
+    >>"$work/build.log" 2>&1 || { tail -n 40 "$work/build.log" >&2; exit 1; }
   rm -rf "$dest"; mkdir -p "$dest/include/cryptopp" "$dest/lib"
   cp "$src"/*.h "$dest/include/cryptopp/"
   # Debian's packaging names the archive libcrypto++.a; upstream, libcryptopp.a.

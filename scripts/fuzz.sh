@@ -54,7 +54,7 @@ for name in "${names[@]}"; do
     echo "$name: merge failed, corpus left as it was (see $work/$name/merge.log)" >&2
   fi
   echo "$name: corpus $(find "$corpora/$name" -type f | wc -l) files," \
-       "$(du -sk "$corpora/$name" | cut -f1) KB"
+       "$(cat "$corpora/$name"/* | wc -c) bytes"
 done
 echo "all targets: $total executions, $findings findings"
 [ "$findings" = 0 ]

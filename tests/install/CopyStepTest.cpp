@@ -153,6 +153,8 @@ struct StopCase {
     Code code;
     std::function<void(ArchiveSpec&, install::TInstallDirs&)> damage;   // the second entry
 };
+// parameterised tests list the case by its name
+void PrintTo(const StopCase& c, std::ostream* os) { *os << c.name; }
 
 class CopyStops : public CopyStep, public ::testing::WithParamInterface<StopCase> {};
 
@@ -242,6 +244,8 @@ struct HeaderCase {
     bool missing, badSignature;
     Code code;
 };
+// parameterised tests list the case by its name
+void PrintTo(const HeaderCase& c, std::ostream* os) { *os << c.name; }
 class CopyHeader : public CopyStep, public ::testing::WithParamInterface<HeaderCase> {};
 
 TEST_P(CopyHeader, StopsBeforeAnyEntry) {

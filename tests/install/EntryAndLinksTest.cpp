@@ -45,6 +45,8 @@ struct InTheWay {
     Code code;
     size_t rowsDone;       // rows that exist afterwards
 };
+// parameterised tests list the case by its name
+void PrintTo(const InTheWay& c, std::ostream* os) { *os << c.name; }
 class TreeBlocked : public ::testing::TestWithParam<InTheWay> {};
 
 TEST_P(TreeBlocked, FileStandingInTheWayStopsWithTheRowsCode) {

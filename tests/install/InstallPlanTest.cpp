@@ -77,6 +77,8 @@ struct KindCase {
     const char* target;         // below C:\ ; empty: none
     const char* secondTarget;
 };
+// parameterised tests list the case by its name
+void PrintTo(const KindCase& c, std::ostream* os) { *os << c.name; }
 
 class KindPlan : public ::testing::TestWithParam<KindCase> {};
 
@@ -162,6 +164,8 @@ struct DateCase {
     WORD y, m, d;
     const char* text;
 };
+// parameterised tests list the case by its name
+void PrintTo(const DateCase& c, std::ostream* os) { *os << c.name; }
 class InstallDate : public ::testing::TestWithParam<DateCase> {};
 TEST_P(InstallDate, EightDigits) {
     SYSTEMTIME t{};

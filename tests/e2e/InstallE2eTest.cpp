@@ -82,6 +82,24 @@ TEST(InstallE2E, FreshInstallOfTheSampleThenAnUpdateOverIt) {
         EXPECT_EQ(type, v.type) << v.name;
     }
 
+    // a 32-bit program's entry lies in the 32-bit view, where the list of
+    // programs looks for it; on 64-bit Windows the 64-bit view has none
+    BOOL wow64 = FALSE;
+    IsWow64Process(GetCurrentProcess(), &wow64);
+    HKEY view = nullptr;
+    EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Corvana II",
+                            0, KEY_READ | KEY_WOW64_32KEY, &view),
+              ERROR_SUCCESS);
+    if (view) RegCloseKey(view), view = nullptr;
+    if (wow64) {
+        EXPECT_NE(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Corvana II",
+                                0, KEY_READ | KEY_WOW64_64KEY, &view),
+                  ERROR_SUCCESS)
+            << "the entry is in the 64-bit view";
+        if (view) RegCloseKey(view);
+        EXPECT_NE(r.app.find("(x86)"), std::string::npos) << r.app;
+    }
+
     // the links: one for every target the sample installs in AppDir
     std::map<std::string, std::string> linkBytes;
     int links = 0;

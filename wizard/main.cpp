@@ -3,6 +3,7 @@
 
 #include "system/SafeLoad.h"
 #include <exception>
+#include <memory>
 
 #include "wizard/Seams.h"
 #include "wizard/TM.h"
@@ -12,13 +13,13 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     RestrictDllSearchPath();
 
     try {
-        M = new TM();
+        // the one form; M points at it while it lives
+        auto form = std::make_unique<TM>();
         if (!SkipRun) {
-            M->Form->QuitOnDestroy = true;
-            M->Form->Show();
-            ui::RunMessageLoop(M->Form);
+            form->Form->QuitOnDestroy = true;
+            form->Form->Show();
+            ui::RunMessageLoop(form->Form.get());
         }
-        delete M;
     } catch (const std::exception& e) {
         ShowMessage(nullptr, e.what(), "Corvana II", MB_OK | MB_ICONERROR);
     }

@@ -50,6 +50,14 @@ std::string SystemError(DWORD e) {
     return s;
 }
 
+// The files that lie beside the setup program and are in use while it
+// runs: a payload staged under one of these names would replace them.
+bool OwnFileName(const std::string& name) {
+    for (const char* own : {"setup.exe", "UnzDll.dll", "qptinst.ilb"})
+        if (lstrcmpiA(name.c_str(), own) == 0) return true;
+    return false;
+}
+
 Code HeaderCode(ilb::ReadStatus st) {
     switch (st) {
     case ilb::ReadStatus::ShortSignature: return Code::ShortSignature;
@@ -272,7 +280,7 @@ TStatus RunCopyStep(const TCopyRequest& rq, TCopyHost& host) {
         ilb::EntryRecord record = ilb::DecodeRecord(rb);
         std::string name = ilb::StoredNameText(record);
         // nothing is written under a name that is not a plain file name
-        if (!std::memchr(rb + 4, 0, 24) || !ilb::ValidStoredName(name))
+        if (!std::memchr(rb + 4, 0, 24) || !ilb::ValidStoredName(name) || OwnFileName(name))
             return TStatus::Fail(Code::BadRecord, rq.archivePath,
                                  "entry " + std::to_string(i + 1) +
                                      ": stored name cannot be installed");

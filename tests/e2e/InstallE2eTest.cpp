@@ -132,7 +132,12 @@ TEST(InstallE2E, FreshInstallOfTheSampleThenAnUpdateOverIt) {
             userFiles.push_back(f.first);
         }
     }
+    // a damaged program file and an old setup copy, both read-only and
+    // hidden: the update replaces them all the same
     testutil::WriteFile(r.app + "Norvex2.exe", "damaged");
+    testutil::WriteFile(r.app + "setup.exe", "old setup");
+    for (const char* f : {"Norvex2.exe", "setup.exe"})
+        ASSERT_TRUE(SetFileAttributesA((r.app + f).c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
     {
         SetupRun run(Dist() + "setup.exe", {Dist() + "UnzDll.dll", archive});
         WalkTo(run, "Update");
@@ -142,6 +147,7 @@ TEST(InstallE2E, FreshInstallOfTheSampleThenAnUpdateOverIt) {
     for (const std::string& f : userFiles)
         EXPECT_EQ(testutil::ReadFile(f), "changed by the user") << f;
     EXPECT_TRUE(testutil::ReadFile(r.app + "Norvex2.exe") == files[r.app + "Norvex2.exe"]);
+    EXPECT_TRUE(testutil::ReadFile(r.app + "setup.exe") == testutil::ReadFile(Dist() + "setup.exe"));
     for (const auto& l : linkBytes) EXPECT_TRUE(testutil::ReadFile(l.first) == l.second) << l.first;
     EXPECT_EQ(RegText("DisplayVersion"), version);
     EXPECT_EQ(RegText("InstallDate"), Today());

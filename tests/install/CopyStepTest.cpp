@@ -190,6 +190,8 @@ INSTANTIATE_TEST_SUITE_P(
                  }},
         StopCase{"StoredNameWithFolder", Code::BadRecord,
                  [](ArchiveSpec& s, install::TInstallDirs&) { s.entries[1].name = "0001..\\x.txt"; }},
+        StopCase{"StoredAsTheArchiveItself", Code::BadRecord,
+                 [](ArchiveSpec& s, install::TInstallDirs&) { s.entries[1].name = "QPTINST.ILB"; }},
         StopCase{"PayloadCutShort", Code::NotDecrypted,
                  [](ArchiveSpec& s, install::TInstallDirs&) {
                      std::string bytes = EntryBytes(s.entries[1]);

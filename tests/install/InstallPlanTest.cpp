@@ -77,24 +77,13 @@ struct KindCase {
     const char* target;         // below C:\ ; empty: none
     const char* secondTarget;
 };
-// parameterised tests list the case by its name
-void PrintTo(const KindCase& c, std::ostream* os) { *os << c.name; }
 
-class KindPlan : public ::testing::TestWithParam<KindCase> {};
-
-TEST_P(KindPlan, DestinationOfTheKindInTheMode) {
-    const KindCase& c = GetParam();
-    TPlacement p = PlanPlacement(c.kind, c.update, Dirs(), "x.dat");
-    EXPECT_EQ(ActionName(p.action), std::string(ActionName(c.action)));
-    EXPECT_EQ(p.target, *c.target ? std::string("C:\\") + c.target : std::string());
-    EXPECT_EQ(p.secondTarget, *c.secondTarget ? std::string("C:\\") + c.secondTarget : std::string());
-}
 
 #define APP "Program Files\\Corvana II\\"
 #define DOCS "Users\\Public\\Documents\\Norvex2\\"
-INSTANTIATE_TEST_SUITE_P(
-    FreshAndUpdate, KindPlan,
-    ::testing::Values(
+// one test over the whole table: a pure function needs no process per case
+TEST(KindPlan, DestinationOfEveryKindInAFreshInstallAndAnUpdate) {
+    const KindCase cases[] = {
         KindCase{"Kind0Fresh", 0, false, Action::Discard, "", ""},
         KindCase{"Kind1Fresh", 1, false, Action::Move, APP "x.dat", ""},
         KindCase{"Kind1Update", 1, true, Action::Move, APP "x.dat", ""},
@@ -117,8 +106,15 @@ INSTANTIATE_TEST_SUITE_P(
         KindCase{"Kind9Fresh", 9, false, Action::Move, DOCS "Projects\\demo5\\x.dat", ""},
         KindCase{"Kind9Update", 9, true, Action::Move, DOCS "Projects\\demo5\\x.dat", ""},
         KindCase{"Kind10Fresh", 10, false, Action::Discard, "", ""},
-        KindCase{"KindMaxUpdate", 0xFFFFFFFFu, true, Action::Discard, "", ""}),
-    [](const ::testing::TestParamInfo<KindCase>& i) { return std::string(i.param.name); });
+        KindCase{"KindMaxUpdate", 0xFFFFFFFFu, true, Action::Discard, "", ""}};
+    for (const KindCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TPlacement p = PlanPlacement(c.kind, c.update, Dirs(), "x.dat");
+        EXPECT_STREQ(ActionName(p.action), ActionName(c.action));
+        EXPECT_EQ(p.target, *c.target ? std::string("C:\\") + c.target : std::string());
+        EXPECT_EQ(p.secondTarget, *c.secondTarget ? std::string("C:\\") + c.secondTarget : std::string());
+    }
+}
 
 TEST(UninstallEntry, TwelveValuesInOrderWithTheirTypes) {
     TEntryInputs in;
@@ -164,20 +160,15 @@ struct DateCase {
     WORD y, m, d;
     const char* text;
 };
-// parameterised tests list the case by its name
-void PrintTo(const DateCase& c, std::ostream* os) { *os << c.name; }
-class InstallDate : public ::testing::TestWithParam<DateCase> {};
-TEST_P(InstallDate, EightDigits) {
-    SYSTEMTIME t{};
-    t.wYear = GetParam().y, t.wMonth = GetParam().m, t.wDay = GetParam().d;
-    EXPECT_EQ(InstallDateText(t), GetParam().text);
+TEST(InstallDate, AlwaysEightDigits) {
+    const DateCase cases[] = {{"FifthOfJanuary", 2027, 1, 5, "20270105"},
+                              {"LastOfDecember", 2026, 12, 31, "20261231"},
+                              {"EarlyYear", 999, 10, 9, "09991009"}};
+    for (const DateCase& c : cases) {
+        SYSTEMTIME t{};
+        t.wYear = c.y, t.wMonth = c.m, t.wDay = c.d;
+        EXPECT_EQ(InstallDateText(t), c.text) << c.name;
+    }
 }
-INSTANTIATE_TEST_SUITE_P(Dates, InstallDate,
-                         ::testing::Values(DateCase{"FifthOfJanuary", 2027, 1, 5, "20270105"},
-                                           DateCase{"LastOfDecember", 2026, 12, 31, "20261231"},
-                                           DateCase{"EarlyYear", 999, 10, 9, "09991009"}),
-                         [](const ::testing::TestParamInfo<DateCase>& i) {
-                             return std::string(i.param.name);
-                         });
 
 } // namespace

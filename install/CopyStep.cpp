@@ -8,6 +8,7 @@
 
 #include "install/Placement.h"
 #include "system/Files.h"
+#include "system/RunLog.h"
 #include "system/UniqueHandle.h"
 
 namespace install {
@@ -175,6 +176,12 @@ TStatus InstallEntry(ilb::ByteSource& src, const TCopyRequest& rq, TCopyHost& ho
     // is not installed the deletion is all there is
     if (!sys::DeleteFileForce(staged))
         return TStatus::Fail(Code::NotPlaced, staged, "cannot delete the staged file");
+    switch (plan.action) {
+    case Action::Move: sys::RunLog("placed " + plan.target); break;
+    case Action::MoveAndCopy: sys::RunLog("placed " + plan.target + " and " + plan.secondTarget); break;
+    case Action::ExtractPresets: sys::RunLog("unpacked " + name + " into " + plan.target); break;
+    case Action::Discard: sys::RunLog("not installed: " + name + " (kind " + std::to_string(record.Kind) + ")"); break;
+    }
     return TStatus();
 }
 
@@ -260,6 +267,7 @@ TStatus RunCopyStep(const TCopyRequest& rq, TCopyHost& host) {
     TStageFolder stage = TStageFolder::Choose(rq.setupDir);
     if (stage.Path().empty())
         return TStatus::Fail(Code::NotDecrypted, rq.setupDir, "no folder to stage the files in");
+    sys::RunLog(std::string("staging in ") + (stage.IsPrivate() ? "the private folder " : "") + stage.Path());
     host.PrepareZip(stage.Path());
 
     std::vector<char> block(kBlockSize);

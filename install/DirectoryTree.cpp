@@ -1,6 +1,7 @@
 #include "install/DirectoryTree.h"
 
 #include "system/Files.h"
+#include "system/RunLog.h"
 
 namespace install {
 
@@ -44,7 +45,9 @@ std::vector<TTreeStep> DirectoryTreePlan(const TInstallDirs& dirs) {
 TStatus CreateDirectoryTree(const TInstallDirs& dirs) {
     for (const TTreeStep& step : DirectoryTreePlan(dirs)) {
         // the creation's own result is not used: the existence check decides
+        bool existed = sys::IsDirectory(step.path);
         sys::CreateFolderWithParents(step.path);
+        if (!existed && sys::IsDirectory(step.path)) sys::RunLog("created folder " + step.path);
         if (!sys::IsDirectory(step.path))
             return TStatus::Fail(step.code, step.path, "not a folder after creating it");
     }

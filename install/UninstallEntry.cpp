@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "install/Locations.h"
+#include "system/RunLog.h"
 #include "system/UniqueHandle.h"
 
 namespace install {
@@ -61,7 +62,7 @@ TStatus WriteUninstallEntry(const std::vector<TEntryValue>& values) {
                               REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, key.put(), nullptr);
     if (rc != ERROR_SUCCESS)
         return TStatus::Fail(Code::UninstallKey, std::string("HKLM\\") + kUninstallKey,
-                             "error " + std::to_string(rc));
+                             sys::SystemErrorText(DWORD(rc)));
     for (const TEntryValue& v : values) {
         if (v.type == REG_DWORD)
             rc = RegSetValueExA(key.get(), v.name, 0, REG_DWORD,
@@ -71,7 +72,9 @@ TStatus WriteUninstallEntry(const std::vector<TEntryValue>& values) {
                                 reinterpret_cast<const BYTE*>(v.text.c_str()),
                                 DWORD(v.text.size() + 1));
         if (rc != ERROR_SUCCESS)
-            return TStatus::Fail(Code::Unnumbered, v.name, "error " + std::to_string(rc));
+            return TStatus::Fail(Code::Unnumbered, v.name, sys::SystemErrorText(DWORD(rc)));
+        sys::RunLog(std::string("registry value ") + v.name + " = " +
+                    (v.type == REG_DWORD ? std::to_string(v.number) : v.text));
     }
     return TStatus();
 }

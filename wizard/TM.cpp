@@ -12,6 +12,7 @@
 #include "download/TDownload.h"
 #include "inspection/THelp.h"
 #include "MakerAddresses.h"   // generated: the maker's addresses (build settings)
+#include "system/RunLog.h"
 #include "wizard/CommandLine.h"
 #include "wizard/FormDescription.h"
 #include "wizard/Seams.h"
@@ -201,14 +202,22 @@ void TM::FatalException(const std::string& text) {
     if (Exiting)
         throw;
     CanClose = true;
+    sys::RunLog("stopped by an exception during the copy step: " + text);
     ShowMessage(Handle(), text, kAppTitle, MB_OK | MB_ICONERROR);
     Exiting = true;
     ProcessExitSeam(0);
     ExitProcess(0);
 }
 
+void TM::Fail(int32_t code, const std::string& cause) {
+    if (!cause.empty())
+        sys::RunLog(cause);
+    CriticalError(code);
+}
+
 void TM::CriticalError(int32_t code) {
     CanClose = true;
+    sys::RunLog("Critical Error :" + std::to_string(code) + " (step " + std::to_string(Step) + ")");
     ShowMessage(Handle(), "Critical Error :" + std::to_string(code), kAppTitle,
                 MB_OK | MB_ICONERROR);
     Exiting = true;

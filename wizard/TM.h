@@ -129,6 +129,9 @@ public:
     // The fatal-error exit: error box "Critical Error :<code>", then the
     // process ends with exit code 0. Does not return.
     [[noreturn]] void CriticalError(int32_t code);
+    // CriticalError after writing cause (what failed, for which path, the
+    // system error) into the run's log. The box shows only the code.
+    [[noreturn]] void Fail(int32_t code, const std::string& cause);
     // The exit for an exception that escapes the work of the copy step: its
     // text in an error box, then the process ends like CriticalError.
     [[noreturn]] void FatalException(const std::string& text);

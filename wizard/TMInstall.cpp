@@ -15,6 +15,7 @@
 #include "install/UninstallEntry.h"
 #include "system/Files.h"
 #include "system/HiddenText.h"
+#include "system/RunLog.h"
 #include "system/SpecialFolders.h"
 #include "wizard/TM.h"
 
@@ -104,7 +105,7 @@ void TM::CreateDirectoryTree() {
     // shows when the window next paints
     Info2->SetCaption("Creating directories...");
     install::TStatus st = install::CreateDirectoryTree(DirsOf(*this));
-    if (!st.Ok()) CriticalError(st.Number());
+    if (!st.Ok()) Fail(st.Number(), "directory tree: " + install::Describe(st));
 }
 
 void TM::CopyFiles() {
@@ -123,16 +124,18 @@ void TM::CopyFiles() {
     rq.dirs = DirsOf(*this);
     TWizardCopyHost host(*this);
     install::TStatus st = install::RunCopyStep(rq, host);
-    if (!st.Ok()) CriticalError(st.Number());
+    if (!st.Ok()) Fail(st.Number(), "copy step: " + install::Describe(st));
 
     // the uninstall entry runs setup.exe from the application directory; an
     // existing copy is replaced even when it is read-only or hidden. The
     // results are not used.
     const std::string setupCopy = AppDir + "setup.exe", unzCopy = AppDir + "UnzDll.dll";
     sys::MakeReplaceable(setupCopy);
-    Zip->CopyFile(OwnFileName(), setupCopy);
+    bool copied = Zip->CopyFile(OwnFileName(), setupCopy);
+    sys::RunLog((copied ? "copied setup.exe to " : "could not copy setup.exe to ") + setupCopy);
     sys::MakeReplaceable(unzCopy);
-    Zip->CopyFile(ExeDir + "UnzDll.dll", unzCopy);
+    copied = Zip->CopyFile(ExeDir + "UnzDll.dll", unzCopy);
+    sys::RunLog((copied ? "copied UnzDll.dll to " : "could not copy UnzDll.dll to ") + unzCopy);
 }
 
 bool TM::ExtractPresets(const std::string& ZipPath) {
@@ -209,7 +212,7 @@ void TM::WriteUninstallEntry() {
     in.url = kHomePageUrl;
     GetLocalTime(&in.today);
     install::TStatus st = install::WriteUninstallEntry(install::UninstallValues(in));
-    if (st.code == install::Code::UninstallKey) CriticalError(st.Number());
+    if (st.code == install::Code::UninstallKey) Fail(st.Number(), "uninstall entry: " + install::Describe(st));
     if (!st.Ok())   // no number of its own: raised like the platform's registry error
         throw std::runtime_error("Failed to set data for '" + st.path + "'");
     if (PrevInstalled) return;   // an update leaves the shortcuts as they are
@@ -220,7 +223,8 @@ void TM::WriteUninstallEntry() {
         GetSpecialFolder(CsidlCommonPrograms) + "\\" + install::kProgramGroupName;
     for (const install::TShortcut& link : install::kShortcuts) {
         if (link.folder == install::LinkFolder::Group && !groupReady) {
-            if (!sys::CreateFolderWithParents(group)) CriticalError(int(install::Code::ProgramGroup));
+            if (!sys::CreateFolderWithParents(group))
+                Fail(int(install::Code::ProgramGroup), "program group: " + group + " is not a folder");
             groupReady = true;
         }
         CreateShortcut(link.folder == install::LinkFolder::Desktop ? desktop : group,
@@ -230,5 +234,10 @@ void TM::WriteUninstallEntry() {
 
 void TM::CreateShortcut(const std::string& Folder, const std::string& Target,
                         const std::string& LinkName, const std::string& Arguments) {
-    install::CreateShortcut(Folder, Target, LinkName, Arguments);   // never reports a failure
+    // never reports a failure; the log tells
+    static const char* const kResults[] = {"link made", "link not made (no target)",
+                                           "link not made (no shell link object)",
+                                           "link not made (not saved)"};
+    install::LinkResult r = install::CreateShortcut(Folder, Target, LinkName, Arguments);
+    sys::RunLog(std::string(kResults[int(r)]) + ": " + Folder + "\\" + LinkName + ".lnk -> " + Target);
 }

@@ -36,21 +36,6 @@ private:
     HANDLE h_;
 };
 
-std::string SystemError(DWORD e) {
-    char* text = nullptr;
-    FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                       FORMAT_MESSAGE_IGNORE_INSERTS,
-                   nullptr, e, 0, reinterpret_cast<char*>(&text), 0, nullptr);
-    std::string s = "system error " + std::to_string(e);
-    if (text) {
-        std::string t = text;
-        while (!t.empty() && (t.back() == '\n' || t.back() == '\r' || t.back() == ' ')) t.pop_back();
-        s += " (" + t + ")";
-        LocalFree(text);
-    }
-    return s;
-}
-
 // The files that lie beside the setup program and are in use while it
 // runs: a payload staged under one of these names would replace them.
 bool OwnFileName(const std::string& name) {
@@ -76,7 +61,7 @@ TStatus StagePayload(ilb::ByteSource& src, uint32_t size, const std::string& sta
         return TStatus::Fail(Code::NotDecrypted, staged, "cannot replace the file lying there");
     sys::TFileHandle out(CreateFileA(staged.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                      FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-    if (!out) return TStatus::Fail(Code::NotDecrypted, staged, SystemError(GetLastError()));
+    if (!out) return TStatus::Fail(Code::NotDecrypted, staged, sys::SystemErrorText(GetLastError()));
     uint64_t left = size;
     while (left > 0) {
         size_t want = size_t(std::min<uint64_t>(left, block.size()));
@@ -87,7 +72,7 @@ TStatus StagePayload(ilb::ByteSource& src, uint32_t size, const std::string& sta
             DWORD e = GetLastError();
             out.reset();
             DeleteFileA(staged.c_str());
-            return TStatus::Fail(Code::NotDecrypted, staged, "cannot write: " + SystemError(e));
+            return TStatus::Fail(Code::NotDecrypted, staged, "cannot write: " + sys::SystemErrorText(e));
         }
         left -= got;
         if (got < want) {
@@ -141,7 +126,7 @@ TStatus InstallEntry(ilb::ByteSource& src, const TCopyRequest& rq, TCopyHost& ho
                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!held)
         return EntryFails(Code::DigestDiffers, staged, staged,
-                          "cannot be held for the check: " + SystemError(GetLastError()));
+                          "cannot be held for the check: " + sys::SystemErrorText(GetLastError()));
     if (!host.CheckDigest(staged, digest)) {
         held.reset();
         return EntryFails(Code::DigestDiffers, staged, staged, "expected MD5 " + digest);
@@ -154,12 +139,12 @@ TStatus InstallEntry(ilb::ByteSource& src, const TCopyRequest& rq, TCopyHost& ho
         if (!sys::CopyFileOver(staged, plan.target)) {
             DWORD e = GetLastError();
             held.reset();
-            return EntryFails(Code::NotPlaced, staged, plan.target, SystemError(e));
+            return EntryFails(Code::NotPlaced, staged, plan.target, sys::SystemErrorText(e));
         }
         if (plan.action == Action::MoveAndCopy && !sys::CopyFileOver(staged, plan.secondTarget)) {
             DWORD e = GetLastError();
             held.reset();
-            return EntryFails(Code::NotPlaced, staged, plan.secondTarget, SystemError(e));
+            return EntryFails(Code::NotPlaced, staged, plan.secondTarget, sys::SystemErrorText(e));
         }
         break;
     case Action::ExtractPresets:

@@ -117,7 +117,7 @@ TEST(InstallE2E, FreshInstallOfTheSampleThenAnUpdateOverIt) {
         EXPECT_EQ(f.description, l.description);
         linkBytes[l.path] = testutil::ReadFile(l.path);
     }
-    EXPECT_GE(links, 3);
+    EXPECT_EQ(links, 5) << "the sample installs every link target";
 
     // an update: the entry claims an earlier version, the user changed the
     // files of kinds 2, 3 and 5 and damaged a program file

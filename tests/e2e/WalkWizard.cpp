@@ -233,32 +233,30 @@ private:
         return Narrow(buf);
     }
 
-    // While Pg6 shows, shoots it once the bar has moved ("k/n" with k of at
-    // least 1) and once while the presets are unpacked (P2 shown).
+    // While Pg6 shows, shoots it twice: once the bar has moved ("k/n" with k
+    // of at least 1) and again past two thirds of the entries.
     void WatchCopy(SetupRun& run) {
-        bool progressShot = false, presetsShot = false;
-        HWND info2 = run.Control("Info2"), p2 = run.Control("P2");
+        int shots = 0;
+        HWND info2 = run.Control("Info2");
         WaitUntil(
             [&] {
                 if (!run.Proc().Running() || run.Shown("Pg7") ||
                     !MessageBoxes(run.Proc().Pid()).empty())
                     return true;
-                if (!run.Shown("Pg6")) return false;
+                if (!run.Shown("Pg6") || shots == 2) return false;
                 std::string progress = StoredText(info2);
                 size_t slash = progress.find('/');
-                if (!progressShot && slash != std::string::npos && slash > 0 &&
-                    std::atoi(progress.c_str()) >= 1) {
-                    Shot(run, "install-Pg6-copying-" + Plain(progress), false);
-                    progressShot = true;
-                }
-                if (!presetsShot && IsShown(p2)) {
-                    Shot(run, "install-Pg6-presets", false);
-                    presetsShot = true;
+                if (slash == std::string::npos || slash == 0) return false;
+                int done = std::atoi(progress.c_str()), count = std::atoi(progress.c_str() + slash + 1);
+                if ((shots == 0 && done >= 1) || (shots == 1 && count > 0 && done * 3 >= count * 2)) {
+                    Shot(run, "install-Pg6-copying-" + std::to_string(done) + "-of-" +
+                                  std::to_string(count), false);
+                    ++shots;
                 }
                 return false;
             },
             kWorkTimeoutMs, 2);
-        if (!progressShot) std::printf("walk: note: the copy ended before its progress could be shot\n");
+        if (shots == 0) std::printf("walk: note: the copy ended before its progress could be shot\n");
     }
 
     // Where the install put everything, as this prefix holds it.

@@ -9,14 +9,16 @@
 #      against a bare Win32 window program under the same Wine (median of 10);
 #   3. decryptor and payload chain throughput on one core (in memory, and
 #      through files against a plain file copy);
-#   4. install throughput and peak memory of setup.exe (see below).
+#   4. install throughput of setup.exe against the bare payload chain (peak
+#      memory to come, see below).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/common.sh"
 . "$here/xvfb.sh"
 
 win=$BUILD_DIR/win
-targets=(setup UnzDll crypto_bench payload_bench e2e_startup_bench e2e_fixture_app)
+targets=(setup UnzDll crypto_bench payload_bench e2e_startup_bench e2e_fixture_app
+         e2e_install_bench dist)
 if [ "${1:-}" != --no-build ]; then
   [ -f "$win/build.ninja" ] || "$here/build.sh"
   cmake --build "$win" --target "${targets[@]}" >/dev/null
@@ -66,9 +68,11 @@ section "payload chain (decrypt, unzip, MD5) through files, one core"
 winerun "$win/tests/archive/payload_bench.exe" 50 | sed 's/^/  /'
 
 # ---------------------------------------------------------------- install
-# Install throughput (setup.exe installing a generated 200 MB / 1,000-file
-# archive, from "Install" to the last page, against the bare payload chain
-# of the same archive in memory) and peak working set of setup.exe during
-# that install come with the install job's benchmark; add them here.
-section "install throughput and peak memory"
-echo "  not measured yet (no install benchmark in this tree)"
+# setup.exe installing the sample and a generated 200 MB / 1,000-file archive,
+# from the click on "Install" to the last page, each beside the bare payload
+# chain over the same bytes (tests/e2e/bench_install.sh). The peak working set
+# of setup.exe during the install belongs here too once it is measured.
+section "install throughput against the bare payload chain (a few minutes)"
+xvfb_stop
+xvfb_started=0
+"$REPO_ROOT/tests/e2e/bench_install.sh" | sed 's/^/  /'

@@ -131,11 +131,14 @@ fetch_source() { # name dir
 # object files from the archive, so Integer and the public-key code must not
 # be reachable from the parts we use. CRYPTOPP_NO_ASSIGN_TO_INTEGER is the
 # library's own switch for that; patches/cryptopp-inttostring-word64.patch
-# moves the one function cryptlib.cpp needs out of integer.cpp (and
-# archive/PayloadCrypto.cpp instantiates the templates it would otherwise take
-# from dll.cpp). CRYPTOPP_DEFINES go to every user of the library (deps.cmake).
+# moves the one function cryptlib.cpp needs out of integer.cpp,
+# patches/cryptopp-stringwide-own-file.patch moves StringNarrow/StringWiden
+# out of misc.cpp (whose xorbuf we need) so the C++ library's wide-string code
+# stays out (and archive/PayloadCrypto.cpp instantiates the templates it
+# would otherwise take from dll.cpp). CRYPTOPP_DEFINES go to every user of the library (deps.cmake).
 CRYPTOPP_DEFINES="CRYPTOPP_NO_ASSIGN_TO_INTEGER"
-CRYPTOPP_PATCHES=("$here/patches/cryptopp-inttostring-word64.patch")
+CRYPTOPP_PATCHES=("$here/patches/cryptopp-inttostring-word64.patch"
+                  "$here/patches/cryptopp-stringwide-own-file.patch")
 CRYPTOPP_CXXFLAGS="-Os -DNDEBUG -D$CRYPTOPP_DEFINES -ffunction-sections -fdata-sections"
 CRYPTOPP_FAST_OBJECTS="des.o dessp.o modes.o misc.o sha.o sha_simd.o iterhash.o hmac.o md5.o"
 CRYPTOPP_FAST_CXXFLAGS="-O2 -DNDEBUG -D$CRYPTOPP_DEFINES -ffunction-sections -fdata-sections"

@@ -1,0 +1,55 @@
+#include "uninstall/RemoveTree.h"
+
+#include <windows.h>
+
+#include "system/FileOps.h"
+#include "system/UniqueHandle.h"
+
+namespace uninstall {
+
+namespace {
+
+// Entries listed: read-only, hidden, folder and archive allowed; an entry
+// with the system (or volume-label) attribute is not listed at all.
+const DWORD kListedAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
+                                FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_ARCHIVE;   // 0x33
+const DWORD kExcludedAttributes = ~kListedAttributes & (FILE_ATTRIBUTE_HIDDEN |
+                                                         FILE_ATTRIBUTE_SYSTEM | 0x8 /* volume */ |
+                                                         FILE_ATTRIBUTE_DIRECTORY);
+
+bool Listed(const WIN32_FIND_DATAA& f) { return (f.dwFileAttributes & kExcludedAttributes) == 0; }
+
+bool IsDotName(const char* n) { return n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0)); }
+
+} // namespace
+
+void RemoveTree(const std::string& dir, const RowFn& row) {
+    // the folder itself, opened without following a link and held while its
+    // content goes, so that it cannot be swapped for a link meanwhile
+    sys::TOpenedEntry self = sys::OpenEntryForDelete(dir);
+    if (self.Kind == sys::EntryKind::Own && self.IsDirectory()) {
+        WIN32_FIND_DATAA f;
+        sys::TFindHandle find(FindFirstFileA((dir + "\\*.*").c_str(), &f));
+        if (find) {
+            do {
+                if (!Listed(f))
+                    continue;
+                std::string path = dir + "\\" + f.cFileName;
+                if (f.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+                    if (!IsDotName(f.cFileName))
+                        RemoveTree(path, row);
+                    continue;
+                }
+                sys::DeleteFileNoFollow(path);
+                row(kFileRowPrefix + path);
+            } while (FindNextFileA(find.get(), &f));
+        }
+        sys::DeleteOpenedEntry(self, false);
+    } else if (self.Kind == sys::EntryKind::Link && self.IsDirectory()) {
+        sys::DeleteOpenedEntry(self, false);   // the link goes, its target stays
+    }
+    self.Handle.reset();
+    row(kDirectoryRowPrefix + dir);
+}
+
+} // namespace uninstall

@@ -101,12 +101,13 @@ bool SamePathText(const std::wstring& a, const std::wstring& b) {
            CSTR_EQUAL;
 }
 
-TOpenedEntry OpenEntryForDelete(const std::string& path) {
+TOpenedEntry OpenEntry(const std::string& path, bool forDelete) {
     TOpenedEntry e;
-    // No delete sharing: while we hold it, nobody renames or swaps it.
-    e.Handle.reset(CreateFileA(path.c_str(),
-                               DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES | SYNCHRONIZE,
-                               FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+    const DWORD access = forDelete ? DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES | SYNCHRONIZE
+                                   : FILE_READ_ATTRIBUTES | SYNCHRONIZE;
+    e.Handle.reset(CreateFileA(path.c_str(), access,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                               OPEN_EXISTING,
                                FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS,
                                nullptr));
     if (!e.Handle) {

@@ -39,8 +39,7 @@ enum class EntryKind {
 };
 const char* EntryKindText(EntryKind k);
 
-// An entry opened for deletion. The handle keeps others from deleting or
-// renaming it while it is held (no delete sharing).
+// An entry opened for deletion.
 struct TOpenedEntry {
     TFileHandle Handle;
     EntryKind Kind = EntryKind::Missing;
@@ -50,9 +49,12 @@ struct TOpenedEntry {
 };
 
 // Opens path (a file or a folder; a trailing backslash is allowed) without
-// following a link, with the rights to delete it and to change its
-// attributes, and tells what it is.
-TOpenedEntry OpenEntryForDelete(const std::string& path);
+// following a link and tells what it is. forDelete asks for the rights to
+// delete it and to change its attributes; without it the handle only reads
+// attributes (a folder opened so can still be listed: Wine lists a folder
+// only when no handle of it may delete).
+TOpenedEntry OpenEntry(const std::string& path, bool forDelete);
+inline TOpenedEntry OpenEntryForDelete(const std::string& path) { return OpenEntry(path, true); }
 
 // Marks an opened Own or Link entry for deletion; it goes when its handle is
 // closed. clearAttributes first sets the attributes of an Own entry to
@@ -71,10 +73,10 @@ enum class DeleteResult {
 const char* DeleteResultText(DeleteResult r);
 
 // Deletes the file at path after clearing its attributes, or removes the
-// link at path; never deletes what a link points to.
+// link at path; never deletes what a link points to, nor a folder.
 DeleteResult DeleteFileNoFollow(const std::string& path);
-// Removes the empty folder at path, or the link at path; never touches what
-// a link points to.
+// Removes the empty folder at path, or the folder link at path; never
+// touches what a link points to, nor a file.
 DeleteResult RemoveDirectoryNoFollow(const std::string& path);
 
 // The path a handle really leads to, as "C:\dir\name" (no "\\?\" prefix);

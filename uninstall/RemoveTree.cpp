@@ -24,9 +24,10 @@ bool IsDotName(const char* n) { return n[0] == '.' && (n[1] == 0 || (n[1] == '.'
 } // namespace
 
 void RemoveTree(const std::string& dir, const RowFn& row) {
-    // the folder itself, opened without following a link and held while its
-    // content goes, so that it cannot be swapped for a link meanwhile
-    sys::TOpenedEntry self = sys::OpenEntryForDelete(dir);
+    // the folder itself, looked at without following a link; each entry
+    // below it, and the folder again at the end, is checked on its own right
+    // before it goes
+    sys::TOpenedEntry self = sys::OpenEntry(dir, false);
     if (self.Kind == sys::EntryKind::Own && self.IsDirectory()) {
         WIN32_FIND_DATAA f;
         sys::TFindHandle find(FindFirstFileA((dir + "\\*.*").c_str(), &f));
@@ -44,11 +45,13 @@ void RemoveTree(const std::string& dir, const RowFn& row) {
                 row(kFileRowPrefix + path);
             } while (FindNextFileA(find.get(), &f));
         }
-        sys::DeleteOpenedEntry(self, false);
-    } else if (self.Kind == sys::EntryKind::Link && self.IsDirectory()) {
-        sys::DeleteOpenedEntry(self, false);   // the link goes, its target stays
     }
-    self.Handle.reset();
+    if (self.IsDirectory() &&
+        (self.Kind == sys::EntryKind::Own || self.Kind == sys::EntryKind::Link)) {
+        self.Handle.reset();
+        // an empty folder goes; a link goes as the link, its target stays
+        sys::RemoveDirectoryNoFollow(dir);
+    }
     row(kDirectoryRowPrefix + dir);
 }
 

@@ -1,84 +1,16 @@
-// The self-removal batch: its text for the paths that matter (blanks, a
-// drive root, a percent sign, letters outside ASCII), the file as written in
-// the OEM code page, and its limits.
+// The self-removal batch file as written in the OEM code page, and its
+// limits.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
 #include <string>
 
+#include "BatchExpected.h"
 #include "TreeFixture.h"
 #include "uninstall/SelfRemoval.h"
-#include "uninstall/SelfRemovalBatch.h"
 
 namespace {
-
-using uninstall::FormSelfRemovalPaths;
-using uninstall::SelfRemovalBatchText;
-
-// The batch for target T, folder D, batch B, already quoted.
-std::string Expected(const std::string& t, const std::string& d, const std::string& b) {
-    return "set corvana_tries=0\r\n"
-           ":Repeat\r\n"
-           "attrib -r " + t + "\r\n"
-           "del " + t + "\r\n"
-           "if not exist " + t + " goto Removed\r\n"
-           "set /a corvana_tries=corvana_tries+1\r\n"
-           "if %corvana_tries% geq 60 goto Removed\r\n"
-           "ping -n 2 127.0.0.1 >nul\r\n"
-           "goto Repeat\r\n"
-           ":Removed\r\n"
-           "rmdir " + d + "\r\n"
-           "del " + b + " /Q";
-}
-
-struct BatchCase {
-    const char* name;
-    const char* exeDir;
-    const char* tempDir;
-    const char* target;     // expected, quoted
-    const char* dir;
-    const char* batch;
-};
-
-class BatchText : public ::testing::TestWithParam<BatchCase> {};
-
-TEST_P(BatchText, QuotesEveryPathAndEndsAfterQ) {
-    const BatchCase& c = GetParam();
-    std::string text = SelfRemovalBatchText(FormSelfRemovalPaths(c.exeDir, c.tempDir));
-    EXPECT_EQ(text, Expected(c.target, c.dir, c.batch));
-    EXPECT_EQ(text.substr(text.size() - 3), " /Q");   // no line end after the last line
-}
-
-const BatchCase kBatchCases[] = {
-    {"Blanks", "C:\\Program Files\\Corvana II\\", "C:\\users\\me\\Temp\\",
-     "\"C:\\Program Files\\Corvana II\\setup.exe\"", "\"C:\\Program Files\\Corvana II\"",
-     "\"C:\\users\\me\\Temp\\_del.bat\""},
-    // an executable in a drive root: the folder to remove is "C:" alone
-    {"DriveRoot", "C:\\", "C:\\Temp\\", "\"C:\\setup.exe\"", "\"C:\"",
-     "\"C:\\Temp\\_del.bat\""},
-    // a percent sign is doubled, or the interpreter would read a variable
-    {"Percent", "C:\\100% Audio\\", "C:\\T%TEMP%\\", "\"C:\\100%% Audio\\setup.exe\"",
-     "\"C:\\100%% Audio\"", "\"C:\\T%%TEMP%%\\_del.bat\""},
-    // bytes outside ASCII pass through unchanged (the caller gives OEM text)
-    {"NonAscii", "C:\\Jos\x82\\app\\", "C:\\Jos\x82\\Temp\\", "\"C:\\Jos\x82\\app\\setup.exe\"",
-     "\"C:\\Jos\x82\\app\"", "\"C:\\Jos\x82\\Temp\\_del.bat\""},
-};
-
-INSTANTIATE_TEST_SUITE_P(Paths, BatchText, ::testing::ValuesIn(kBatchCases),
-                         [](const auto& info) { return std::string(info.param.name); });
-
-TEST(BatchPaths, TargetIsAlwaysSetupExe) {
-    auto p = FormSelfRemovalPaths("D:\\Apps\\Corvana II\\", "C:\\Temp\\");
-    EXPECT_EQ(p.Target, "D:\\Apps\\Corvana II\\setup.exe");
-    EXPECT_EQ(p.DirToRemove, "D:\\Apps\\Corvana II");
-    EXPECT_EQ(p.BatchPath, "C:\\Temp\\_del.bat");
-    EXPECT_TRUE(uninstall::FitsPathLimit(p));
-    p.Target = "C:\\" + std::string(256, 'a');   // 259 characters: still fits
-    EXPECT_TRUE(uninstall::FitsPathLimit(p));
-    p.Target += 'a';
-    EXPECT_FALSE(uninstall::FitsPathLimit(p));
-}
 
 // ---------------------------------------------------------------- the file
 
@@ -112,7 +44,7 @@ TEST(BatchFile, OlderBatchIsOverwritten) {
     auto r = uninstall::ScheduleSelfRemoval("C:\\sr\\app\\", "C:\\sr\\Temp\\", false);
     ASSERT_EQ(r.Status, uninstall::SelfRemovalStatus::Written);
     EXPECT_EQ(fixture::ReadText(r.BatchPath), r.Text);
-    EXPECT_EQ(r.Text.find('x'), std::string::npos);
+    EXPECT_EQ(r.Text.find("xxxx"), std::string::npos);
 }
 
 TEST(BatchFile, NonAsciiTemporaryFolderIsWrittenInOem) {

@@ -40,12 +40,6 @@ struct GuardCase {
     GuardCode code;
 };
 
-class InstallLocationGuard : public ::testing::TestWithParam<GuardCase> {};
-
-TEST_P(InstallLocationGuard, RefusesWhatIsNoFolderOfItsOwn) {
-    EXPECT_EQ(uninstall::CheckInstallLocation(GetParam().location, Folders()), GetParam().code);
-}
-
 const GuardCase kGuardCases[] = {
     {"Ours", "C:\\Program Files\\Corvana II\\", GuardCode::Ok},
     {"OursWithoutBackslash", "C:\\Program Files\\Corvana II", GuardCode::Ok},
@@ -85,8 +79,13 @@ const GuardCase kGuardCases[] = {
     {"InsideWindowsIsAllowed", "C:\\Windows\\Corvana II\\", GuardCode::Ok},
 };
 
-INSTANTIATE_TEST_SUITE_P(Locations, InstallLocationGuard, ::testing::ValuesIn(kGuardCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+// (one test over the table: every case is named in its failure message)
+TEST(InstallLocationGuard, RefusesWhatIsNoFolderOfItsOwn) {
+    const auto folders = Folders();
+    for (const GuardCase& c : kGuardCases)
+        EXPECT_EQ(uninstall::CheckInstallLocation(c.location, folders), c.code)
+            << c.name << ": " << c.location;
+}
 
 TEST(InstallLocationGuard, ExactComparisonComesFirst) {
     // with no shell folders at all only the length counts
@@ -105,15 +104,6 @@ struct InsideCase {
     const char* path;
     bool inside;
 };
-
-class OwnFolders : public ::testing::TestWithParam<InsideCase> {};
-
-TEST_P(OwnFolders, OnlyStrictlyInsideTheInstallsOwnFolders) {
-    auto own = uninstall::OwnFoldersFrom("C:\\users\\Public\\Documents", "C:\\ProgramData");
-    EXPECT_EQ(own.Documents, "C:\\users\\Public\\Documents\\Norvex2");
-    EXPECT_EQ(own.ApplicationData, "C:\\ProgramData\\Norvex2");
-    EXPECT_EQ(uninstall::IsInsideOwnFolders(GetParam().path, own), GetParam().inside);
-}
 
 const InsideCase kInsideCases[] = {
     {"Cache", "C:\\users\\Public\\Documents\\Norvex2\\cache\\", true},
@@ -136,8 +126,13 @@ const InsideCase kInsideCases[] = {
     {"Blank", " ", false},
 };
 
-INSTANTIATE_TEST_SUITE_P(Paths, OwnFolders, ::testing::ValuesIn(kInsideCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+TEST(OwnFolders, OnlyStrictlyInsideTheInstallsOwnFolders) {
+    auto own = uninstall::OwnFoldersFrom("C:\\users\\Public\\Documents", "C:\\ProgramData");
+    EXPECT_EQ(own.Documents, "C:\\users\\Public\\Documents\\Norvex2");
+    EXPECT_EQ(own.ApplicationData, "C:\\ProgramData\\Norvex2");
+    for (const InsideCase& c : kInsideCases)
+        EXPECT_EQ(uninstall::IsInsideOwnFolders(c.path, own), c.inside) << c.name << ": " << c.path;
+}
 
 TEST(OwnFolders, UnresolvedSpecialFolderGivesNoOwnFolder) {
     auto own = uninstall::OwnFoldersFrom("", "");

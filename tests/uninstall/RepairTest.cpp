@@ -29,10 +29,8 @@ std::vector<uninstall::RepairComponent> Components() {
             {"Register QPT2ShellExtension", "C:\\app\\qpt2shlext.dll"}};
 }
 
-class RepairRows : public ::testing::TestWithParam<RepairCase> {};
-
-TEST_P(RepairRows, OneRowPerStepInOrder) {
-    const RepairCase& c = GetParam();
+void CheckRows(const RepairCase& c) {
+    SCOPED_TRACE(c.name);
     std::vector<std::string> rows, registered, granted;
     uninstall::RepairSteps s;
     s.IsNtfs = [&](const std::string& dir) { return dir == A ? c.appDataNtfs : c.docsNtfs; };
@@ -76,8 +74,10 @@ const RepairCase kCases[] = {
       "Register Norvex plugin|FAIL", "Register L3codec|OK", "Register QPT2ShellExtension|FAIL"}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Outcomes, RepairRows, ::testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+TEST(RepairRows, OneRowPerStepInOrder) {
+    for (const RepairCase& c : kCases)
+        CheckRows(c);
+}
 
 TEST(RepairList, AddRepairRowAppendsEventBarResult) {
     TM form("");   // repair mode

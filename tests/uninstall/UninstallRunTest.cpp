@@ -37,6 +37,15 @@ struct Folders {
                 documents = GetSpecialFolder(0x2E), desktop = GetSpecialFolder(0x19);
 };
 
+struct CodeCase {
+    const char* name;
+    const char* location;   // null: no value; "$W", "$P", "$F": the Windows,
+                            // programs, program-files folder + the rest
+    bool entry;             // the uninstall entry exists
+    int code;
+    bool entryLeft;
+};
+
 class Uninstall : public ::testing::Test {
 protected:
     Folders f;
@@ -105,6 +114,34 @@ protected:
         ASSERT_TRUE(fixture::MakeFile(f.desktop + "\\Corvana.lnk"));
         for (const char* link : {"Corvana 2.lnk", "Help.lnk", "ReadMe.lnk", "Uninstall.lnk"})
             ASSERT_TRUE(fixture::MakeFile(group + "\\" + link));
+    }
+void CheckCode(const CodeCase& c) {
+        SCOPED_TRACE(c.name);
+        std::string location = c.location ? c.location : "";
+        for (auto [mark, folder] : {std::pair{"$W", f.windows}, {"$P", f.programs},
+                                    {"$F", f.programFiles}})
+            if (location.rfind(mark, 0) == 0)
+                location = folder + location.substr(2);
+        Installation();
+        SHDeleteKeyA(HKEY_LOCAL_MACHINE, uninstall::kUninstallKey);
+        if (c.entry)
+            Entry(c.location ? location.c_str() : nullptr);
+        boxes.clear();
+        TM form("/u");
+        try {
+            form.RunUninstall();
+            ADD_FAILURE() << "no critical error";
+        } catch (const ProcessExit& e) {
+            EXPECT_EQ(e.code, 0u);
+        }
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, "Critical Error :" + std::to_string(c.code));
+        EXPECT_EQ(EntryExists(), c.entryLeft);
+        EXPECT_EQ(form.RL->Count(), 0);
+        EXPECT_TRUE(Exists(app + "Norvex2.exe"));
+        EXPECT_TRUE(Exists(data + "Norvex2.cfg"));
+        EXPECT_TRUE(Exists(f.windows + "\\win.ini"));
+        EXPECT_TRUE(Exists(group + "\\Uninstall.lnk"));
     }
     std::vector<std::string> Rows(TM& form) {
         std::vector<std::string> rows;
@@ -227,48 +264,6 @@ TEST_F(Uninstall, ConfigurationNamingForeignPlacesRemovesNothingThere) {
 
 // ---------------------------------------------------------------- fatal codes
 
-struct CodeCase {
-    const char* name;
-    const char* location;   // null: no value; "$W", "$P", "$F": the Windows,
-                            // programs, program-files folder + the rest
-    bool entry;             // the uninstall entry exists
-    int code;
-    bool entryLeft;
-};
-
-class UninstallCodes : public Uninstall, public ::testing::WithParamInterface<CodeCase> {};
-
-TEST_P(UninstallCodes, StopsBeforeAnyFileIsTouched) {
-    const CodeCase& c = GetParam();
-    std::string location = c.location ? c.location : "";
-    for (auto [mark, folder] : {std::pair{"$W", f.windows}, {"$P", f.programs},
-                                {"$F", f.programFiles}})
-        if (location.rfind(mark, 0) == 0)
-            location = folder + location.substr(2);
-    Installation();
-    if (c.entry) {
-        SHDeleteKeyA(HKEY_LOCAL_MACHINE, uninstall::kUninstallKey);
-        Entry(c.location ? location.c_str() : nullptr);
-    } else {
-        SHDeleteKeyA(HKEY_LOCAL_MACHINE, uninstall::kUninstallKey);
-    }
-    TM form("/u");
-    try {
-        form.RunUninstall();
-        FAIL() << "no critical error";
-    } catch (const ProcessExit& e) {
-        EXPECT_EQ(e.code, 0u);
-    }
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, "Critical Error :" + std::to_string(c.code));
-    EXPECT_EQ(EntryExists(), c.entryLeft);
-    EXPECT_EQ(form.RL->Count(), 0);
-    EXPECT_TRUE(Exists(app + "Norvex2.exe"));
-    EXPECT_TRUE(Exists(data + "Norvex2.cfg"));
-    EXPECT_TRUE(Exists(f.windows + "\\win.ini"));
-    EXPECT_TRUE(Exists(group + "\\Uninstall.lnk"));
-}
-
 const CodeCase kCodeCases[] = {
     {"NoEntry", "", false, 30, false},
     {"NoInstallLocation", nullptr, true, 31, true},
@@ -284,7 +279,11 @@ const CodeCase kCodeCases[] = {
     {"Relative", "Corvana II\\", true, 32, false},
 };
 
-INSTANTIATE_TEST_SUITE_P(Codes, UninstallCodes, ::testing::ValuesIn(kCodeCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+// Each case stops before any file is touched; the entry is gone from code
+// 32 on. (One test over the table, a fresh installation per case.)
+TEST_F(Uninstall, FatalCodesStopBeforeAnyFileIsTouched) {
+    for (const CodeCase& c : kCodeCases)
+        CheckCode(c);
+}
 
 } // namespace

@@ -78,6 +78,11 @@ UninstallResult RunUninstall(const UninstallFolders& folders,
         return r;
     }
 
+    // the components unregister themselves while their files are still
+    // there; once the application folder is gone they no longer can
+    for (const std::string& file : componentFiles)
+        ev.Unregister(r.InstallLocation + file);
+
     ev.Progress(2);
     RemoveTree(r.InstallLocation, ev.Row);
 
@@ -144,9 +149,6 @@ UninstallResult RunUninstall(const UninstallFolders& folders,
             sys::DeleteFileNoFollow(group + link);
         sys::RemoveDirectoryNoFollow(group);
     }
-
-    for (const std::string& file : componentFiles)
-        ev.Unregister(r.InstallLocation + file);
     return r;
 }
 

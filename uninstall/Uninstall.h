@@ -77,7 +77,9 @@ struct UninstallResult {
 };
 
 // The whole run. componentFiles: the file names of the self-registering
-// components, unregistered in this order as install location + name.
+// components, unregistered in this order as install location + name, right
+// after the install location has passed its guard and before the
+// application folder goes (afterwards their files would be gone).
 UninstallResult RunUninstall(const UninstallFolders& folders,
                              const std::vector<std::string>& componentFiles,
                              const UninstallEvents& events);

@@ -262,6 +262,28 @@ TEST_F(Uninstall, ConfigurationNamingForeignPlacesRemovesNothingThere) {
     EXPECT_EQ(form.R->Position(), 12);
 }
 
+TEST_F(Uninstall, ComponentsUnregisterWhileTheirFilesAreThere) {
+    Installation();
+    std::vector<std::string> unregistered;
+    std::vector<int> progress;
+    uninstall::UninstallEvents ev;
+    ev.Progress = [&](int p) { progress.push_back(p); };
+    ev.Row = [](const std::string&) {};
+    ev.ConfirmProjects = [] { return true; };
+    ev.Unregister = [&](const std::string& path) {
+        EXPECT_TRUE(Exists(path)) << path;
+        unregistered.push_back(path);
+    };
+    ASSERT_TRUE(fixture::MakeFile(app + "wavdest.ax"));
+    auto r = uninstall::RunUninstall(uninstall::ResolveUninstallFolders(), {"lame.ax", "wavdest.ax"},
+                                     ev);
+    EXPECT_EQ(r.Code, 0);
+    EXPECT_EQ(r.InstallLocation, app);
+    EXPECT_EQ(unregistered, (std::vector<std::string>{app + "lame.ax", app + "wavdest.ax"}));
+    EXPECT_EQ(progress, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
+    EXPECT_FALSE(Exists(app));
+}
+
 // ---------------------------------------------------------------- fatal codes
 
 const CodeCase kCodeCases[] = {

@@ -12,6 +12,19 @@ bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 
 } // namespace
 
+const char* GuardCodeText(GuardCode c) {
+    switch (c) {
+    case GuardCode::Ok: return "a folder of its own";
+    case GuardCode::NoFolderOfItsOwn:
+        return "no folder of its own (too short, not a full local path, a drive root, or a "
+               "protected folder or one containing it)";
+    case GuardCode::WindowsFolder: return "the Windows folder";
+    case GuardCode::ProgramsFolder: return "the shared Start-menu programs folder";
+    case GuardCode::ProgramFilesFolder: return "the program-files folder";
+    }
+    return "?";
+}
+
 std::string ComparablePath(const std::string& path) {
     if (path.size() < 3 || !IsLetter(path[0]) || path[1] != ':' ||
         (path[2] != '\\' && path[2] != '/'))

@@ -35,6 +35,9 @@ enum class GuardCode : int32_t {
     ProgramFilesFolder = 35, // the program-files folder
 };
 
+// What a refused install location is, for the run's log.
+const char* GuardCodeText(GuardCode c);
+
 // A shell special folder the uninstall never removes, nor any folder that
 // contains it. Code: the guard's code when the install location is this
 // folder in any spelling.

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "system/FileOps.h"
+#include "system/RunLog.h"
 #include "system/UniqueHandle.h"
 
 namespace uninstall {
@@ -23,6 +24,21 @@ bool IsDotName(const char* n) { return n[0] == '.' && (n[1] == 0 || (n[1] == '.'
 
 } // namespace
 
+void LogDeletion(const std::string& path, sys::DeleteResult result) {
+    DWORD error = GetLastError();
+    switch (result) {
+    case sys::DeleteResult::Deleted: sys::RunLog("removed " + path); break;
+    case sys::DeleteResult::LinkRemoved: sys::RunLog("removed the link " + path); break;
+    case sys::DeleteResult::Missing: sys::RunLog("not there: " + path); break;
+    case sys::DeleteResult::Kept:
+        sys::RunLog("kept " + path + ": it leads elsewhere (a link), nothing there is touched");
+        break;
+    case sys::DeleteResult::Failed:
+        sys::RunLog("cannot remove " + path + ": " + sys::SystemErrorText(error));
+        break;
+    }
+}
+
 void RemoveTree(const std::string& dir, const RowFn& row) {
     // the folder itself, looked at without following a link; each entry
     // below it, and the folder again at the end, is checked on its own right
@@ -41,7 +57,7 @@ void RemoveTree(const std::string& dir, const RowFn& row) {
                         RemoveTree(path, row);
                     continue;
                 }
-                sys::DeleteFileNoFollow(path);
+                LogDeletion(path, sys::DeleteFileNoFollow(path));
                 row(kFileRowPrefix + path);
             } while (FindNextFileA(find.get(), &f));
         }
@@ -50,7 +66,9 @@ void RemoveTree(const std::string& dir, const RowFn& row) {
         (self.Kind == sys::EntryKind::Own || self.Kind == sys::EntryKind::Link)) {
         self.Handle.reset();
         // an empty folder goes; a link goes as the link, its target stays
-        sys::RemoveDirectoryNoFollow(dir);
+        LogDeletion(dir, sys::RemoveDirectoryNoFollow(dir));
+    } else if (self.Kind == sys::EntryKind::Elsewhere) {
+        LogDeletion(dir, sys::DeleteResult::Kept);
     }
     row(kDirectoryRowPrefix + dir);
 }

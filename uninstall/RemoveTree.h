@@ -3,6 +3,8 @@
 #include <functional>
 #include <string>
 
+#include "system/FileOps.h"
+
 namespace uninstall {
 
 // Receives each row of the removal list: "File: " + path or
@@ -26,6 +28,10 @@ inline constexpr char kDirectoryRowPrefix[] = "Directory: ";
 // followed: a junction or symbolic link (dir itself or an entry) is removed
 // as the link, its target is untouched; an entry that the system opens at
 // another place than the path named (a link it followed) is left alone.
+// Each removal and what became of it also goes to the run's log.
 void RemoveTree(const std::string& dir, const RowFn& row);
+
+// One line of the run's log for a deletion: "removed <path>", or what kept it.
+void LogDeletion(const std::string& path, sys::DeleteResult result);
 
 } // namespace uninstall

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "system/FileOps.h"
+#include "system/RunLog.h"
 #include "system/SpecialFolders.h"
 #include "system/UniqueHandle.h"
 
@@ -58,23 +59,31 @@ UninstallResult RunUninstall(const UninstallFolders& folders,
     // the uninstall entry: read the install location, then the key goes
     {
         sys::TRegHandle key;
-        if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kUninstallKey, 0, KEY_ALL_ACCESS, key.put()) !=
-            ERROR_SUCCESS) {
+        LONG err = RegOpenKeyExA(HKEY_LOCAL_MACHINE, kUninstallKey, 0, KEY_ALL_ACCESS, key.put());
+        if (err != ERROR_SUCCESS) {
             r.Code = (int32_t)UninstallCode::NoUninstallKey;
+            r.Cause = std::string("the uninstall entry HKLM\\") + kUninstallKey +
+                      " cannot be opened: " + sys::SystemErrorText((DWORD)err);
             return r;
         }
         ev.Progress(1);
         r.InstallLocation = ReadString(key.get(), kInstallLocationValue);
         if (r.InstallLocation.empty()) {
             r.Code = (int32_t)UninstallCode::NoInstallLocation;
+            r.Cause = std::string("the uninstall entry has no \"") + kInstallLocationValue + "\"";
             return r;
         }
     }
-    SHDeleteKeyA(HKEY_LOCAL_MACHINE, kUninstallKey);
+    LSTATUS deleted = SHDeleteKeyA(HKEY_LOCAL_MACHINE, kUninstallKey);
+    sys::RunLog("install location \"" + r.InstallLocation + "\"; uninstall entry " +
+                (deleted == ERROR_SUCCESS ? std::string("deleted")
+                                          : "not deleted: " + sys::SystemErrorText(deleted)));
 
     GuardCode guard = CheckInstallLocation(r.InstallLocation, folders.Protected);
     if (guard != GuardCode::Ok) {
         r.Code = (int32_t)guard;
+        r.Cause = "the install location \"" + r.InstallLocation + "\" is refused: " +
+                  GuardCodeText(guard);
         return r;
     }
 
@@ -90,17 +99,22 @@ UninstallResult RunUninstall(const UninstallFolders& folders,
     const OwnFolders own = OwnFoldersFrom(folders.CommonDocuments, folders.CommonAppData);
     const std::string cfg = folders.CommonAppData + kConfigFile;
     if (sys::FileExists(cfg)) {
+        auto keep = [&](const std::string& value) {
+            sys::RunLog("kept \"" + value + "\": the configuration file names it outside " +
+                        own.Documents + " and " + own.ApplicationData);
+            ev.Row(kKeptRowPrefix + value);
+        };
         auto removeFolder = [&](const std::string& value) {
             if (IsInsideOwnFolders(value, own))
                 RemoveTree(value, ev.Row);
             else
-                ev.Row(kKeptRowPrefix + value);
+                keep(value);
         };
         auto deleteFile = [&](const std::string& value) {
             if (IsInsideOwnFolders(value, own))
-                sys::DeleteFileNoFollow(value);
+                LogDeletion(value, sys::DeleteFileNoFollow(value));
             else
-                ev.Row(kKeptRowPrefix + value);
+                keep(value);
         };
         std::string value = ReadConfig(cfg, "cache");
         ev.Progress(3);
@@ -121,7 +135,7 @@ UninstallResult RunUninstall(const UninstallFolders& folders,
             bool yes = inside && ev.ConfirmProjects();
             ev.Progress(6);
             if (!inside)
-                ev.Row(kKeptRowPrefix + value);
+                keep(value);
             else if (yes)
                 RemoveTree(value, ev.Row);
         }
@@ -137,17 +151,19 @@ UninstallResult RunUninstall(const UninstallFolders& folders,
     if (!own.ApplicationData.empty())
         RemoveTree(own.ApplicationData, ev.Row);
     ev.Progress(11);
-    if (!own.Documents.empty())
-        sys::RemoveDirectoryNoFollow(own.Documents);   // only when empty by now
+    if (!own.Documents.empty())   // only when empty by now
+        LogDeletion(own.Documents, sys::RemoveDirectoryNoFollow(own.Documents));
     ev.Progress(12);
 
-    if (!folders.CommonDesktop.empty())
-        sys::DeleteFileNoFollow(folders.CommonDesktop + kDesktopLink);
+    if (!folders.CommonDesktop.empty()) {
+        const std::string link = folders.CommonDesktop + kDesktopLink;
+        LogDeletion(link, sys::DeleteFileNoFollow(link));
+    }
     if (!folders.CommonPrograms.empty()) {
         const std::string group = folders.CommonPrograms + kProgramGroup;
         for (const char* link : kGroupLinks)
-            sys::DeleteFileNoFollow(group + link);
-        sys::RemoveDirectoryNoFollow(group);
+            LogDeletion(group + link, sys::DeleteFileNoFollow(group + link));
+        LogDeletion(group, sys::RemoveDirectoryNoFollow(group));
     }
     return r;
 }

@@ -73,10 +73,12 @@ struct UninstallEvents {
 
 struct UninstallResult {
     int32_t Code = 0;               // UninstallCode or GuardCode; 0 when done
+    std::string Cause;              // what stopped the run, for the log
     std::string InstallLocation;    // as read from the entry
 };
 
-// The whole run. componentFiles: the file names of the self-registering
+// The whole run; every removal, kept path and refusal also goes to the
+// run's log (system/RunLog.h). componentFiles: the file names of the self-registering
 // components, unregistered in this order as install location + name, right
 // after the install location has passed its guard and before the
 // application folder goes (afterwards their files would be gone).

@@ -11,6 +11,7 @@
 #include "system/NtfsHelp.h"
 #define CORVANA_HAVE_COMPONENTS 1   // until the configuration job is merged
 #endif
+#include "system/RunLog.h"
 #include "uninstall/RemoveTree.h"
 #include "uninstall/Repair.h"
 #include "uninstall/SelfRemoval.h"
@@ -75,7 +76,7 @@ void TM::RunUninstall() {
     uninstall::UninstallResult result =
         uninstall::RunUninstall(uninstall::ResolveUninstallFolders(), ComponentFiles(), events);
     if (result.Code != 0)
-        CriticalError(result.Code);
+        Fail(result.Code, result.Cause);
 }
 
 void TM::RemoveTree(const std::string& Dir) {
@@ -83,7 +84,10 @@ void TM::RemoveTree(const std::string& Dir) {
 }
 
 void TM::ScheduleSelfRemoval() {
-    uninstall::ScheduleSelfRemoval(ModuleFolder(), TempFolder());
+    uninstall::SelfRemovalResult r = uninstall::ScheduleSelfRemoval(ModuleFolder(), TempFolder());
+    sys::RunLog("self-removal batch " + r.BatchPath + ": " +
+                uninstall::SelfRemovalStatusText(r.Status) +
+                (r.Detail ? " (" + sys::SystemErrorText(r.Detail) + ")" : std::string()));
 }
 
 void TM::Repair(void*) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "TreeFixture.h"
+#include "system/RunLog.h"
 #include "system/SpecialFolders.h"
 #include "uninstall/Uninstall.h"
 #include "wizard/Seams.h"
@@ -234,6 +235,7 @@ TEST_F(Uninstall, ConfigurationNamingForeignPlacesRemovesNothingThere) {
     ASSERT_TRUE(fixture::MakeFile("C:\\outside\\file.bin", "keep"));
     ASSERT_TRUE(fixture::MakeFile("C:\\rootfile.txt", "keep"));
     const std::string win = f.windows + "\\";
+    ASSERT_TRUE(sys::OpenRunLogAt("C:\\run.log", "uninstall test"));
     Config({{"cache", win}, {"temp", "C:\\"}, {"lib", "C:\\outside\\"},
             {"prj", "C:\\outside\\prj\\"}, {"bbo", "C:\\outside\\file.bin"},
             {"lrl", f.windows + "\\win.ini"}, {"sfc", docs + "..\\..\\..\\rootfile.txt"}});

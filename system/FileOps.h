@@ -1,5 +1,4 @@
-// File and folder helpers shared by the jobs: existence tests, clearing the
-// read-only attribute, and deletion that never follows a link.
+// Deletion that never follows a link, shared by the jobs.
 //
 // Link-safe deletion. A name inside one of our folders may be a junction or
 // a symbolic link that somebody planted there, pointing at a folder or file
@@ -25,10 +24,6 @@ namespace sys {
 
 // True when path names an existing file (not a folder).
 bool FileExists(const std::string& path);
-// True when path names an existing folder.
-bool DirectoryExists(const std::string& path);
-// Removes the read-only attribute of path; true when it is not read-only now.
-bool ClearReadOnly(const std::string& path);
 
 // What a name turned out to be when opened without following links.
 enum class EntryKind {

@@ -29,7 +29,12 @@ void LogDeletion(const std::string& path, sys::DeleteResult result) {
     switch (result) {
     case sys::DeleteResult::Deleted: sys::RunLog("removed " + path); break;
     case sys::DeleteResult::LinkRemoved: sys::RunLog("removed the link " + path); break;
-    case sys::DeleteResult::Missing: sys::RunLog("not there: " + path); break;
+    case sys::DeleteResult::Missing:
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
+            sys::RunLog("not there: " + path);
+        else
+            sys::RunLog("cannot open " + path + ": " + sys::SystemErrorText(error));
+        break;
     case sys::DeleteResult::Kept:
         sys::RunLog("kept " + path + ": it leads elsewhere (a link), nothing there is touched");
         break;

@@ -71,7 +71,10 @@ void TM::RunUninstall() {
                            uninstall::kConfirmProjectsCaption,
                            MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON1) == IDYES;
     };
-    events.Unregister = [this](const std::string& path) { RegisterComponent(path, false); };
+    events.Unregister = [this](const std::string& path) {
+        bool ok = RegisterComponent(path, false);
+        sys::RunLog((ok ? "unregistered " : "not unregistered (no file or entry point): ") + path);
+    };
 
     uninstall::UninstallResult result =
         uninstall::RunUninstall(uninstall::ResolveUninstallFolders(), ComponentFiles(), events);

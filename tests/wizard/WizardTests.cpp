@@ -11,6 +11,7 @@
 #include "wizard/CommandLine.h"
 #include "wizard/FormDescription.h"
 #include "wizard/Seams.h"
+#include "system/KeptException.h"
 #include "wizard/TM.h"
 
 namespace {
@@ -534,6 +535,35 @@ TEST_F(Wizard, SysListHasItsEightRowsReadableAsListBoxText) {
     EXPECT_EQ(f.RList->Delimiter, '|');
     f.RList->AddRow("Registering lame.ax|OK");
     EXPECT_EQ(f.RList->Cell(0, 1), "OK");
+}
+
+} // namespace
+
+namespace {
+
+// An exception out of an event handler must not unwind through the system's
+// DispatchMessage: the window procedure keeps it, and the message loop
+// throws it again once DispatchMessage has returned.
+TEST_F(Wizard, HandlerExceptionReachesTheMessageLoopNotTheSystem) {
+    TM f("setup.exe /i");
+    auto& btn = dynamic_cast<ui::TFlatButton&>(*f.LMDSpeedButton5);
+    btn.OnClick = [] { throw 42; };
+    f.Form->Show();   // a click counts only on a visible button
+    PostMessageA(f.Handle(), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(btn.Handle()), BN_CLICKED),
+                 (LPARAM)btn.Handle());
+    PostQuitMessage(0);   // ends the loop if the exception never comes
+    bool caught = false;
+    try {
+        ui::RunMessageLoop(f.Form.get());
+    } catch (int v) {
+        caught = v == 42;
+    }
+    EXPECT_TRUE(caught) << "the handler's exception did not come out of the message loop";
+    MSG m;
+    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+    }
+    // and nothing is left kept for the next message
+    EXPECT_NO_THROW(sys::RethrowKeptException());
 }
 
 } // namespace

@@ -2,21 +2,17 @@
 
 #include <windows.h>
 #include <shlobj.h>
+#include <wrl/client.h>
 
 std::string GetSpecialFolder(int Csidl) {
     std::string result;
-    IMalloc* malloc = nullptr;
-    if (FAILED(SHGetMalloc(&malloc)) || !malloc)
-        return result;
-    LPITEMIDLIST pidl = nullptr;
-    if (FAILED(SHGetSpecialFolderLocation(nullptr, Csidl, &pidl)) || !pidl) {
-        malloc->Release();
-        return result;
-    }
+    // the shell's task allocator frees the item list the lookup hands out
+    Microsoft::WRL::ComPtr<IMalloc> malloc;
+    if (FAILED(SHGetMalloc(&malloc)) || !malloc) return result;
+    LPITEMIDLIST items = nullptr;
+    if (FAILED(SHGetSpecialFolderLocation(nullptr, Csidl, &items)) || !items) return result;
     char path[MAX_PATH] = {};
-    if (SHGetPathFromIDListA(pidl, path))
-        result = path;
-    malloc->Free(pidl);
-    malloc->Release();
+    if (SHGetPathFromIDListA(items, path)) result = path;
+    malloc->Free(items);
     return result;
 }

@@ -3,8 +3,12 @@
 // Message boxes and the process exit go through the two seams.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "archive/IlbFormat.h"
 
 #include "download/TDownload.h"
 #include "ui/ControlIds.h"
@@ -225,8 +229,30 @@ INSTANTIATE_TEST_SUITE_P(
                   {5, "Pg5", true, "Install", true}}}),
     [](const ::testing::TestParamInfo<FlowCase>& i) { return std::string(i.param.name); });
 
+// A setup folder whose archive holds no entry: the install step then builds
+// the tree, writes the entry and ends on Pg7 without any file to place.
+std::string SetupFolderWithEmptyArchive() {
+    char temp[MAX_PATH];
+    GetTempPathA(MAX_PATH, temp);
+    std::string dir = std::string(temp) + "wizard-empty-" + std::to_string(GetCurrentProcessId()) + "\\";
+    CreateDirectoryA(dir.c_str(), nullptr);
+    ilb::ArchiveHeader h;
+    h.VersionMajor = 2, h.VersionMinor = 1, h.VersionBuild = 3;
+    uint8_t bytes[ilb::kSignatureSize + ilb::kHeaderSize];
+    std::memcpy(bytes, ilb::kSignature, ilb::kSignatureSize);
+    ilb::EncodeHeader(h, bytes + ilb::kSignatureSize);
+    ilb::ScrambleBytes(bytes + ilb::kSignatureSize, ilb::kHeaderSize, uint8_t(TEST_SCRAMBLE_BYTE));
+    HANDLE file = CreateFileA((dir + "qptinst.ilb").c_str(), GENERIC_WRITE, 0, nullptr,
+                              CREATE_ALWAYS, 0, nullptr);
+    DWORD written = 0;
+    WriteFile(file, bytes, sizeof bytes, &written, nullptr);
+    CloseHandle(file);
+    return dir;
+}
+
 TEST_F(Wizard, InstallCopiesThenOffersOnlyClose) {
     TM f("setup.exe /i");
+    f.ExeDir = SetupFolderWithEmptyArchive();
     AfterChecks(f, false);
     f.Btn1Click(f.Btn1);   // -> Pg5
     ExpectRest(f, {5, "Pg5", true, "Install", true});
@@ -239,11 +265,45 @@ TEST_F(Wizard, InstallCopiesThenOffersOnlyClose) {
     EXPECT_EQ(f.Handle(), nullptr);
 }
 
+// Once copying has begun the buttons are hidden and the window refuses to
+// close. Anything that escapes the copy step's work other than a numbered
+// stop (here: the error box of code 5 itself fails) must still end the
+// program, with its text shown, instead of leaving a window nobody can close.
+TEST_F(Wizard, ExceptionInTheCopyStepIsShownAndEndsTheProgram) {
+    TM f("setup.exe /i");
+    char temp[MAX_PATH];
+    GetTempPathA(MAX_PATH, temp);
+    f.ExeDir = std::string(temp) + "wizard-noarchive-" + std::to_string(GetCurrentProcessId()) + "\\";
+    CreateDirectoryA(f.ExeDir.c_str(), nullptr);   // no archive in it: code 5
+    AfterChecks(f, false);
+    f.Btn1Click(f.Btn1);   // -> Pg5
+    bool first = true;
+    MessageBoxSeam = [&](HWND, const std::string& text, const std::string& caption, UINT flags) {
+        if (first) {
+            first = false;
+            throw std::runtime_error("the error box could not be shown");
+        }
+        boxes.push_back({text, caption, flags});
+        return IDOK;
+    };
+    try {
+        f.Btn1Click(f.Btn1);   // Install
+        FAIL() << "the program went on after the exception";
+    } catch (const ProcessExit& e) {
+        EXPECT_EQ(e.code, 0u);
+    }
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "the error box could not be shown");
+    EXPECT_EQ(boxes[0].flags, UINT(MB_OK | MB_ICONERROR));
+    EXPECT_TRUE(f.CanClose);
+}
+
 TEST_F(Wizard, EarlierVersionWithThreeNumbersOfAtLeastOneIsUpdated) {
     TM f("setup.exe /i");
     f.PrevVersion = "2.1.3";
     f.PrevMajor = 2, f.PrevMinor = 1, f.PrevBuild = 3;
     f.PrevInstalled = true;
+    f.ExeDir = SetupFolderWithEmptyArchive();
     AfterChecks(f, true);
     ExpectRest(f, {5, "Pg2", true, "Update", true});
     EXPECT_TRUE(boxes.empty());

@@ -4,11 +4,6 @@
 
 namespace sys {
 
-bool FileExists(const std::string& path) {
-    DWORD a = GetFileAttributesA(path.c_str());
-    return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
-}
-
 const char* EntryKindText(EntryKind k) {
     switch (k) {
     case EntryKind::Missing: return "missing";

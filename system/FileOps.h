@@ -22,9 +22,6 @@
 
 namespace sys {
 
-// True when path names an existing file (not a folder).
-bool FileExists(const std::string& path);
-
 // What a name turned out to be when opened without following links.
 enum class EntryKind {
     Missing,     // could not be opened (not there, or no access): Detail is the error

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "system/FileOps.h"
+#include "system/Files.h"
 #include "system/RunLog.h"
 #include "system/SpecialFolders.h"
 #include "system/UniqueHandle.h"
@@ -13,11 +14,6 @@
 namespace uninstall {
 
 namespace {
-
-const int kCsidlCommonAppData = 0x23;
-const int kCsidlCommonDocuments = 0x2E;
-const int kCsidlCommonDesktop = 0x19;
-const int kCsidlCommonPrograms = 0x17;
 
 // A string value of an open key; empty when missing or not a string.
 std::string ReadString(HKEY key, const char* name) {
@@ -42,10 +38,10 @@ std::string ReadConfig(const std::string& file, const char* key) {
 
 UninstallFolders ResolveUninstallFolders() {
     UninstallFolders f;
-    f.CommonAppData = GetSpecialFolder(kCsidlCommonAppData);
-    f.CommonDocuments = GetSpecialFolder(kCsidlCommonDocuments);
-    f.CommonDesktop = GetSpecialFolder(kCsidlCommonDesktop);
-    f.CommonPrograms = GetSpecialFolder(kCsidlCommonPrograms);
+    f.CommonAppData = GetSpecialFolder(CsidlCommonAppData);
+    f.CommonDocuments = GetSpecialFolder(CsidlCommonDocuments);
+    f.CommonDesktop = GetSpecialFolder(CsidlCommonDesktopDirectory);
+    f.CommonPrograms = GetSpecialFolder(CsidlCommonPrograms);
     for (const ProtectedFolder& p : kProtectedFolders)
         f.Protected.push_back(GetSpecialFolder(p.Csidl));
     return f;
@@ -98,7 +94,7 @@ UninstallResult RunUninstall(const UninstallFolders& folders,
     // what the configuration file names, only inside the install's own folders
     const OwnFolders own = OwnFoldersFrom(folders.CommonDocuments, folders.CommonAppData);
     const std::string cfg = folders.CommonAppData + kConfigFile;
-    if (sys::FileExists(cfg)) {
+    if (sys::IsFile(cfg)) {
         auto keep = [&](const std::string& value) {
             sys::RunLog("kept \"" + value + "\": the configuration file names it outside " +
                         own.Documents + " and " + own.ApplicationData);

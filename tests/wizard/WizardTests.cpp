@@ -380,14 +380,17 @@ TEST_F(Wizard, AgreeWithoutArchiveShowsCheckPageThenEndsInCriticalError) {
     EXPECT_EQ(boxes[0].text, "Critical Error :1");
 }
 
-TEST_F(Wizard, UninstallShowsRemovalPageThenCloses) {
+// A fresh prefix has no uninstall entry: "Uninstall" shows the removal page
+// and stops with code 30 before anything is removed and before the
+// self-removal (the whole road runs end to end in UninstallE2eTest.cpp).
+TEST_F(Wizard, UninstallShowsRemovalPageThenStopsWithoutEntry) {
     TM f("setup.exe /u");
-    HWND h = f.Handle();
-    f.Btn1Click(f.Btn1);
+    EXPECT_THROW(f.Btn1Click(f.Btn1), ProcessExit);
     EXPECT_EQ(f.Step, 11);
     EXPECT_EQ(f.ActivePage(), f.Pg11);
     EXPECT_TRUE(f.CanClose);
-    EXPECT_FALSE(IsWindow(h));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Critical Error :30");
 }
 
 TEST_F(Wizard, StepsWithoutWorkIgnoreClicks) {

@@ -1,0 +1,227 @@
+#include "UninstallE2eSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "sample/components/Components.h"
+
+namespace e2e {
+namespace uninst {
+
+namespace {
+
+const char* const kEntryKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Corvana II";
+
+std::string ClassKey(int i) {
+    return std::string(sample::kClsidKeyPrefix) + sample::kBuiltComponents[i].Clsid;
+}
+
+bool KeyExists(const std::string& path) {
+    HKEY k = nullptr;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &k) != ERROR_SUCCESS)
+        return false;
+    RegCloseKey(k);
+    return true;
+}
+
+std::string Env(const char* name) {
+    char buf[MAX_PATH * 2] = {};
+    DWORD n = GetEnvironmentVariableA(name, buf, sizeof buf);
+    return n && n < sizeof buf ? std::string(buf, n) : std::string();
+}
+
+std::string TempPath() {
+    char buf[MAX_PATH] = {};
+    DWORD n = GetTempPathA(sizeof buf, buf);
+    return std::string(buf, n < sizeof buf ? n : 0);
+}
+
+// true once the program answers messages again (its handler has returned)
+bool Idle(HWND window) {
+    DWORD_PTR r = 0;
+    return SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_BLOCK, 60000, &r) != 0;
+}
+
+} // namespace
+
+void InstallSample() {
+    SetupRun run(inst::Dist() + "setup.exe",
+                 {inst::Dist() + "UnzDll.dll", inst::Dist() + "qptinst.ilb"});
+    ASSERT_NO_FATAL_FAILURE(inst::WalkTo(run, "Install"));
+    ASSERT_NO_FATAL_FAILURE(inst::InstallToPg7(run));
+    ASSERT_NO_FATAL_FAILURE(inst::CloseWithZero(run));
+}
+
+HWND StartUninstall(Process& p, const std::string& exe, const std::string& workDir) {
+    UseWizardControlNames();
+    if (!p.Start(exe, "/u", workDir)) {
+        ADD_FAILURE() << "cannot start " << exe << ": " << p.Error();
+        return nullptr;
+    }
+    HWND w = FindTopWindow(p.Pid(), kWizardTitle, kWindowTimeoutMs);
+    if (!w)
+        ADD_FAILURE() << "no wizard window of " << exe;
+    return w;
+}
+
+std::vector<std::string> ClickUninstall(Process& p, HWND window, Answer answer) {
+    std::vector<std::string> rows;
+    HWND btn1 = FindByName(window, "Btn1");
+    EXPECT_TRUE(IsShown(FindByName(window, "Pg10")));
+    EXPECT_EQ(TextOf(btn1), "Uninstall");
+    EXPECT_TRUE(Click(btn1));
+    if (answer != Answer::NotAsked) {
+        HWND box = WaitMessageBox(p.Pid(), kBoxTimeoutMs);
+        EXPECT_NE(box, nullptr) << "no question";
+        if (box) {
+            EXPECT_EQ(MessageBoxText(box), "Delete PROJECT directory\nand all project files ?");
+            EXPECT_EQ(TextOf(box), "Confirm");
+            rows = ListRows(FindByName(window, "RL"));
+            EXPECT_TRUE(PressDialogButton(box, answer == Answer::Yes ? "Yes" : "No"));
+        }
+    }
+    DWORD code = 1;
+    EXPECT_TRUE(p.WaitExit(kExitTimeoutMs, &code)) << "setup.exe /u runs on";
+    EXPECT_EQ(code, 0u);
+    return rows;
+}
+
+bool HasRow(const std::vector<std::string>& rows, const std::string& row) {
+    return std::find(rows.begin(), rows.end(), row) != rows.end();
+}
+
+bool EntryExists() { return KeyExists(kEntryKey); }
+
+int ComponentKeysPresent() {
+    int n = 0;
+    for (int i = 0; i < sample::kProductComponentCount; ++i)
+        n += KeyExists(ClassKey(i)) ? 1 : 0;
+    return n;
+}
+
+void DeleteComponentKeys() {
+    for (int i = 0; i < sample::kProductComponentCount; ++i) {
+        RegDeleteKeyA(HKEY_LOCAL_MACHINE, (ClassKey(i) + sample::kInprocSubkey).c_str());
+        RegDeleteKeyA(HKEY_LOCAL_MACHINE, ClassKey(i).c_str());
+    }
+}
+
+std::string MissingOfOurs(const inst::Roots& r) {
+    std::string missing;
+    if (!EntryExists())
+        missing += " entry";
+    for (const std::string& p : {r.app + "setup.exe", r.data + "Norvex2.cfg", r.docs + "Projects",
+                                 r.desktop + "Corvana.lnk", r.group + "Uninstall.lnk"})
+        if (!Exists(p))
+            missing += " " + p;
+    if (ComponentKeysPresent() != 6)
+        missing += " components(" + std::to_string(ComponentKeysPresent()) + ")";
+    return missing;
+}
+
+void ExpectNothingOfOurs(const inst::Roots& r) {
+    EXPECT_TRUE(WaitGone(r.app, kBatchTimeoutMs)) << "left in the application folder: "
+                                                 << ::testing::PrintToString(Entries(r.app));
+    EXPECT_FALSE(EntryExists());
+    EXPECT_FALSE(Exists(r.data)) << ::testing::PrintToString(Entries(r.data));
+    // the documents folder keeps only what the configuration file does not
+    // name: the sample's own text in it (and so the folder) stays
+    EXPECT_EQ(Entries(r.docs), std::vector<std::string>{kDocsText});
+    EXPECT_FALSE(Exists(r.desktop + "Corvana.lnk"));
+    EXPECT_FALSE(Exists(r.group));
+    EXPECT_EQ(ComponentKeysPresent(), 0);
+    EXPECT_TRUE(WaitGone(TempPath() + "_del.bat", kBatchTimeoutMs));
+}
+
+std::vector<std::string> RepairRows(int runs) {
+    std::vector<std::string> rows;
+    SetupRun run(inst::Dist() + "setup.exe",
+                 {inst::Dist() + "UnzDll.dll", inst::Dist() + "qptinst.ilb"});
+    EXPECT_TRUE(run.StartAndWaitWindow("")) << run.Error();
+    if (!run.Window())
+        return rows;
+    EXPECT_TRUE(run.Shown("Pg30"));
+    for (int i = 0; i < runs; ++i) {
+        EXPECT_TRUE(Click(run.Control("LMDSpeedButton9")));
+        EXPECT_TRUE(Idle(run.Window()));
+    }
+    rows = ListRows(run.Control("RList"));
+    EXPECT_TRUE(Click(run.Control("Btn2")));
+    DWORD code = 1;
+    EXPECT_TRUE(run.Proc().WaitExit(kExitTimeoutMs, &code));
+    return rows;
+}
+
+std::string WindowsFolder() {
+    char buf[MAX_PATH] = {};
+    UINT n = GetWindowsDirectoryA(buf, MAX_PATH);
+    return std::string(buf, n < MAX_PATH ? n : 0);
+}
+
+bool WriteText(const std::string& path, const std::string& text) {
+    if (!MakeDirs(DirOf(path)))
+        return false;
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return false;
+    DWORD n = 0;
+    bool ok = WriteFile(h, text.data(), (DWORD)text.size(), &n, nullptr) && n == text.size();
+    CloseHandle(h);
+    return ok;
+}
+
+std::string ReadText(const std::string& path) {
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                           nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return "<missing>";
+    std::string s(GetFileSize(h, nullptr), '\0');
+    DWORD n = 0;
+    if (!s.empty())
+        ReadFile(h, &s[0], (DWORD)s.size(), &n, nullptr);
+    CloseHandle(h);
+    return s.substr(0, n);
+}
+
+std::vector<std::string> Entries(const std::string& folder) {
+    std::vector<std::string> names;
+    std::string f = folder;
+    if (!f.empty() && f.back() != '\\')
+        f += '\\';
+    WIN32_FIND_DATAA d;
+    HANDLE h = FindFirstFileA((f + "*").c_str(), &d);
+    if (h == INVALID_HANDLE_VALUE)
+        return names;
+    do {
+        std::string n = d.cFileName;
+        if (n != "." && n != "..")
+            names.push_back(n);
+    } while (FindNextFileA(h, &d));
+    FindClose(h);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool Exists(const std::string& path) {
+    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+bool WaitGone(const std::string& path, unsigned timeoutMs) {
+    return WaitUntil([&] { return GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES; },
+                     timeoutMs, 100);
+}
+
+TempFolder::TempFolder(const std::string& folder) : tmp_(Env("TMP")), temp_(Env("TEMP")) {
+    SetEnvironmentVariableA("TMP", folder.c_str());
+    SetEnvironmentVariableA("TEMP", folder.c_str());
+}
+
+TempFolder::~TempFolder() {
+    SetEnvironmentVariableA("TMP", tmp_.empty() ? nullptr : tmp_.c_str());
+    SetEnvironmentVariableA("TEMP", temp_.empty() ? nullptr : temp_.c_str());
+}
+
+} // namespace uninst
+} // namespace e2e

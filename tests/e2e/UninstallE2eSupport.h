@@ -1,0 +1,75 @@
+// Shared pieces of the uninstall's end-to-end tests: installing the sample,
+// starting and answering the uninstall, and looking at what is left.
+#pragma once
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "InstallE2eSupport.h"
+#include "SetupDriver.h"
+
+namespace e2e {
+
+// the longest the self-removal batch may take after setup.exe has ended
+const unsigned kBatchTimeoutMs = 30000;
+
+namespace uninst {
+
+// The sample's text in the documents folder itself: the configuration file
+// does not name it, so the uninstall leaves it, and with it the folder.
+const char* const kDocsText = "demo-notes.txt";
+
+// Installs the sample from the dist folder, Agree to Close (fatal test
+// failures inside: wrap in ASSERT_NO_FATAL_FAILURE).
+void InstallSample();
+
+// Starts exe "/u" in workDir (empty: the program's own folder, as the
+// "Uninstall" link does) and waits for the wizard window (null when none).
+HWND StartUninstall(Process& p, const std::string& exe, const std::string& workDir);
+
+enum class Answer { Yes, No, NotAsked };
+// Clicks "Uninstall" on Pg10, answers the projects question (checking its
+// text and caption), and waits for setup.exe to end with exit code 0. The
+// rows of RL at the question (empty when none was asked).
+std::vector<std::string> ClickUninstall(Process& p, HWND window, Answer answer);
+
+bool HasRow(const std::vector<std::string>& rows, const std::string& row);
+
+// Waits for the batch to remove the application folder, then expects none
+// of the install's traces, and no batch in the temporary folder.
+void ExpectNothingOfOurs(const inst::Roots& r);
+
+bool EntryExists();
+// The sample's six components registered now (their class keys).
+int ComponentKeysPresent();
+void DeleteComponentKeys();
+
+// Runs the repair "runs" times in one setup.exe and gives the rows of RList
+// after the last run; the wizard is closed with Btn2.
+std::vector<std::string> RepairRows(int runs);
+
+std::string WindowsFolder();
+bool WriteText(const std::string& path, const std::string& text);
+std::string ReadText(const std::string& path);
+// Names in a folder (sorted, without "." and ".."); empty when none.
+std::vector<std::string> Entries(const std::string& folder);
+bool WaitGone(const std::string& path, unsigned timeoutMs);
+// true when a file or folder exists at path
+bool Exists(const std::string& path);
+// What of the install's traces is missing ("" when all are there).
+std::string MissingOfOurs(const inst::Roots& r);
+
+// The temporary folder of the programs this test starts (TMP and TEMP),
+// restored when it goes.
+class TempFolder {
+public:
+    explicit TempFolder(const std::string& folder);
+    ~TempFolder();
+
+private:
+    std::string tmp_, temp_;
+};
+
+} // namespace uninst
+} // namespace e2e

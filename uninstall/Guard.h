@@ -1,0 +1,114 @@
+// What the uninstall may delete, decided on texts alone (plain C++).
+//
+// The uninstall runs with administrator rights and takes its paths from two
+// places that are not fully ours: the "InstallLocation" value of the
+// uninstall entry and the configuration file, which lies in the shared
+// application-data folder where every user may write. So:
+//
+//  - the install location is refused when it names no folder of its own:
+//    fewer than 3 characters, not a full local path ("X:\..."), a drive
+//    root, one of the protected folders below in any spelling (letter case,
+//    trailing backslashes, doubled backslashes, trailing dots or blanks of a
+//    name), or a folder that contains one of them;
+//  - a path from the configuration file is removed only when it lies inside
+//    the install's own documents directory or application-data directory
+//    (strictly below them, never the folder itself).
+//
+// Texts are compared with ASCII letter case folded. What the texts cannot
+// show (short 8.3 names, links on the way) is caught at deletion time: a
+// deletion only happens when the opened entry sits exactly at the path
+// named (system/FileOps.h).
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace uninstall {
+
+// Codes of a refused install location (the program's fatal-error codes).
+enum class GuardCode : int32_t {
+    Ok = 0,
+    NoFolderOfItsOwn = 32,   // too short, not a full local path, a drive root,
+                             // or another protected folder or one containing it
+    WindowsFolder = 33,      // the Windows folder
+    ProgramsFolder = 34,     // the shared Start-menu programs folder
+    ProgramFilesFolder = 35, // the program-files folder
+};
+
+// What a refused install location is, for the run's log.
+const char* GuardCodeText(GuardCode c);
+
+// A shell special folder the uninstall never removes, nor any folder that
+// contains it. Code: the guard's code when the install location is this
+// folder in any spelling.
+struct ProtectedFolder {
+    int Csidl;
+    const char* Name;
+    GuardCode Code;
+};
+
+// The protected folders by CSIDL number. The first three are the ones the
+// install location is compared with first, in this order.
+inline constexpr ProtectedFolder kProtectedFolders[] = {
+    {0x24, "CSIDL_WINDOWS", GuardCode::WindowsFolder},
+    {0x17, "CSIDL_COMMON_PROGRAMS", GuardCode::ProgramsFolder},
+    {0x26, "CSIDL_PROGRAM_FILES", GuardCode::ProgramFilesFolder},
+    {0x25, "CSIDL_SYSTEM", GuardCode::NoFolderOfItsOwn},
+    {0x29, "CSIDL_SYSTEMX86", GuardCode::NoFolderOfItsOwn},
+    {0x2A, "CSIDL_PROGRAM_FILESX86", GuardCode::NoFolderOfItsOwn},
+    {0x2B, "CSIDL_PROGRAM_FILES_COMMON", GuardCode::NoFolderOfItsOwn},
+    {0x2C, "CSIDL_PROGRAM_FILES_COMMONX86", GuardCode::NoFolderOfItsOwn},
+    {0x23, "CSIDL_COMMON_APPDATA", GuardCode::NoFolderOfItsOwn},
+    {0x2E, "CSIDL_COMMON_DOCUMENTS", GuardCode::NoFolderOfItsOwn},
+    {0x19, "CSIDL_COMMON_DESKTOPDIRECTORY", GuardCode::NoFolderOfItsOwn},
+    {0x16, "CSIDL_COMMON_STARTMENU", GuardCode::NoFolderOfItsOwn},
+    {0x3E, "CSIDL_PROFILES", GuardCode::NoFolderOfItsOwn},
+    {0x28, "CSIDL_PROFILE", GuardCode::NoFolderOfItsOwn},
+    {0x05, "CSIDL_PERSONAL", GuardCode::NoFolderOfItsOwn},
+    {0x10, "CSIDL_DESKTOPDIRECTORY", GuardCode::NoFolderOfItsOwn},
+    {0x02, "CSIDL_PROGRAMS", GuardCode::NoFolderOfItsOwn},
+    {0x0B, "CSIDL_STARTMENU", GuardCode::NoFolderOfItsOwn},
+    {0x1A, "CSIDL_APPDATA", GuardCode::NoFolderOfItsOwn},
+    {0x1C, "CSIDL_LOCAL_APPDATA", GuardCode::NoFolderOfItsOwn},
+};
+inline constexpr size_t kProtectedFolderCount =
+    sizeof(kProtectedFolders) / sizeof(kProtectedFolders[0]);
+
+// The paths of kProtectedFolders, in its order, as GetSpecialFolder gives
+// them (empty when the shell cannot resolve one; an empty one protects
+// nothing).
+using ProtectedPaths = std::vector<std::string>;
+
+// "c:/A\\b. \" -> "c:\a\b": the comparable form of a full local path:
+// separators as backslashes, no doubled or trailing backslash (a drive root
+// keeps its own, "c:\"), trailing dots and blanks of each name dropped, ASCII
+// letters in lower case. Empty when the text is no full local path ("X:\"
+// first), or holds a "." or ".." name, a wildcard or a second colon.
+std::string ComparablePath(const std::string& path);
+
+// True when the comparable form is a drive root ("c:\").
+bool IsDriveRoot(const std::string& comparable);
+
+// True when path lies strictly below folder (both full local paths).
+bool IsStrictlyInside(const std::string& path, const std::string& folder);
+
+// The guard of the install location: Ok, or the code that refuses it. The
+// exact comparisons with the first three protected folders come first
+// (fewer than 3 characters: 32; equal texts: 33, 34, 35), then the same
+// three in any spelling, then the rest (32).
+GuardCode CheckInstallLocation(const std::string& location, const ProtectedPaths& protectedPaths);
+
+// The install's own folders: the documents directory and the application
+// data directory, each the special folder + "\Norvex2". A special folder
+// that could not be resolved gives no own folder.
+struct OwnFolders {
+    std::string Documents;     // CSIDL_COMMON_DOCUMENTS + "\Norvex2", or empty
+    std::string ApplicationData; // CSIDL_COMMON_APPDATA + "\Norvex2", or empty
+};
+OwnFolders OwnFoldersFrom(const std::string& commonDocuments, const std::string& commonAppData);
+
+// True when a path named by the configuration file lies strictly inside one
+// of the own folders, and so may be removed.
+bool IsInsideOwnFolders(const std::string& path, const OwnFolders& own);
+
+} // namespace uninstall

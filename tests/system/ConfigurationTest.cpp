@@ -123,13 +123,16 @@ TEST(WriteConfiguration, MissingFileIsNotCreated) {
               install::ConfigStatus::FileMissing);
 }
 
-TEST(WriteConfiguration, ReadOnlyFileIsAFailedWrite) {
-    std::string appData = FreshFolder("cfgro");
+TEST(WriteConfiguration, LockedFileIsAFailedWrite) {
+    std::string appData = FreshFolder("cfglocked");
     const std::string file = appData + "Norvex2.cfg";
     ASSERT_TRUE(WriteText(file, "[General]\r\nName=x\r\n"));
-    ASSERT_TRUE(SetFileAttributesA(file.c_str(), FILE_ATTRIBUTE_READONLY));
+    // held open by someone else, sharing nothing
+    HANDLE lock = CreateFileA(file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(lock, INVALID_HANDLE_VALUE);
     install::ConfigResult r = install::WriteConfiguration(appData, kDocs);
-    SetFileAttributesA(file.c_str(), FILE_ATTRIBUTE_NORMAL);
+    CloseHandle(lock);
     EXPECT_EQ(r.Status, install::ConfigStatus::WriteFailed);
     EXPECT_EQ(r.Failed, "Locations/cache");
     EXPECT_EQ(ReadText(file), "[General]\r\nName=x\r\n");

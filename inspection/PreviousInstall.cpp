@@ -1,10 +1,10 @@
 // Detection of an earlier installation from the "DisplayVersion" of the
 // application's uninstall entry.
+#include "inspection/PreviousInstall.h"
+
 #include <cstdlib>
-#include <string>
 
 #include "inspection/RegistryRead.h"
-#include "wizard/TM.h"
 
 namespace {
 const char* const kAppUninstallKey =
@@ -12,24 +12,36 @@ const char* const kAppUninstallKey =
 
 // The number at the start of text as strtol reads it (blanks, sign, digits;
 // no digits gives 0).
-int32_t LeadingNumber(const std::string& text) {
+int32_t StrtolNumber(const std::string& text) {
     return static_cast<int32_t>(std::strtol(text.c_str(), nullptr, 10));
 }
 } // namespace
 
-bool TM::ParseInstalledVersion() {
-    PrevMajor = PrevMinor = PrevBuild = -1;
-    if (PrevVersion.size() < 5)
+std::string ReadInstalledVersion() {
+    TRegKey key(kAppUninstallKey);
+    if (!key.IsOpen())
+        return std::string();
+    std::string value;
+    // A value of another type than a string means no usable earlier
+    // installation, just as a missing one.
+    if (key.ReadString("DisplayVersion", value) != TRegKey::TRead::Ok)
+        return std::string();
+    return value;
+}
+
+bool ParseInstalledVersion(const std::string& text, TInstalledVersion& v) {
+    v = TInstalledVersion{};
+    if (text.size() < 5)
         return false;
 
     std::string rest;
-    std::string::size_type dot = PrevVersion.find('.');
+    std::string::size_type dot = text.find('.');
     if (dot == std::string::npos) {
-        PrevMajor = 0;
-        rest = PrevVersion;
+        v.Major = 0;
+        rest = text;
     } else {
-        PrevMajor = LeadingNumber(PrevVersion.substr(0, dot));
-        rest = PrevVersion.substr(dot + 1);
+        v.Major = StrtolNumber(text.substr(0, dot));
+        rest = text.substr(dot + 1);
     }
     if (rest.size() < 3)
         return false;
@@ -37,37 +49,15 @@ bool TM::ParseInstalledVersion() {
     std::string tail;
     dot = rest.find('.');
     if (dot == std::string::npos) {
-        PrevMinor = 0;
+        v.Minor = 0;
         tail = rest;
     } else {
-        PrevMinor = LeadingNumber(rest.substr(0, dot));
+        v.Minor = StrtolNumber(rest.substr(0, dot));
         tail = rest.substr(dot + 1);
     }
     if (tail.empty())
         return false;
 
-    PrevBuild = LeadingNumber(tail);
-    return PrevMajor != -1 && PrevMinor != -1 && PrevBuild != -1;
-}
-
-bool TM::DetectPreviousInstallation() {
-    PrevVersion.clear();
-    {
-        TRegKey key(kAppUninstallKey);
-        if (key.IsOpen()) {
-            std::string value;
-            // A value of another type than a string means no usable earlier
-            // installation, just as a missing one.
-            if (key.ReadString("DisplayVersion", value) == TRegKey::TRead::Ok)
-                PrevVersion = value;
-        }
-    }
-    if (PrevVersion.empty())
-        return false;
-
-    ParseInstalledVersion();
-    Label24->SetCaption(Label24->Caption() + PrevVersion);
-    Label24->SetVisible(true);
-    PrevInstalled = true;
-    return true;
+    v.Build = StrtolNumber(tail);
+    return v.Major != -1 && v.Minor != -1 && v.Build != -1;
 }

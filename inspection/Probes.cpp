@@ -11,6 +11,20 @@ const char* const kIEVersionKey = "Software\\Microsoft\\Internet Explorer\\Versi
 const char* const kUninstallKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
 } // namespace
 
+int32_t LeadingDecimal(const std::string& text) {
+    // "11.0000" is Internet Explorer 11: the whole leading number counts, not
+    // its first digit. No leading digit (the empty text among them) gives 0.
+    int32_t n = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            break;
+        if (n > 100000)
+            break;   // far beyond any version; no overflow
+        n = n * 10 + (c - '0');
+    }
+    return n;
+}
+
 void THelp::DirectXText(int32_t& major, std::string& text) {
     DWORD packed = 0;
     char buffer[10] = {};
@@ -37,9 +51,7 @@ void THelp::IEVersion(int32_t& major, std::string& text) {
     if (read != TRegKey::TRead::Ok && read != TRegKey::TRead::Missing)
         return;  // unreadable value: keep "unknown" and 0
     text = value;
-    // Only the first character counts; the empty text gives its terminating
-    // zero, 0 - '0'.
-    major = static_cast<unsigned char>(text.c_str()[0]) - '0';
+    major = LeadingDecimal(text);
 }
 
 int THelp::KLiteInstalled() {

@@ -1,68 +1,44 @@
-// The requirements check: eight rows of the list Sys on Pg2, each with its
-// measured value and its verdict.
-#include <string>
-
+// The requirements check: the eight rows of the system page, each measured
+// and judged against its bound.
 #include "inspection/Requirements.h"
+
 #include "inspection/THelp.h"
-#include "wizard/TM.h"
 
-namespace {
-enum { kValueColumn = 1, kStatusColumn = 2 };
-} // namespace
+std::vector<TRequirementRow> MeasureRequirements(ISystemFigures& figures, THelp& help) {
+    std::vector<TRequirementRow> rows;
+    auto add = [&rows](std::string value, bool failed, const char* failText) {
+        TRequirementRow r;
+        r.value = std::move(value);
+        r.failed = failed;
+        r.failText = failText;
+        rows.push_back(r);
+    };
 
-void TM::SetRowStatus(bool& flag, int row, const std::string& failText, bool failed) {
-    if (failed) {
-        Sys->SetCell(row, kStatusColumn, failText);
-        flag = true;
-    } else {
-        Sys->SetCell(row, kStatusColumn, "OK");
-    }
-}
+    // the current display mode; a figure equal to its bound passes
+    TDisplayMode mode = figures.DisplayMode();
+    add(std::to_string(mode.Width), mode.Width < 1024, "MINIMUM 1024");
+    add(std::to_string(mode.Height), mode.Height < 768, "MINIMUM 768");
+    add(std::to_string(mode.BitsPerPixel) + "bpp", mode.BitsPerPixel < 32, "MINIMUM 32bit");
 
-void TM::CheckSystemRequirements(bool& problems, bool& codecMissing) {
-    bool sysProblems = false;
-    bool codec = false;
+    std::string windows = WindowsClass(figures.OsVersion());
+    add(windows, windows == "other", "neek 7/Vista/XP/2k");
 
-    // 0-2: the current display mode; a figure equal to its bound passes.
-    DWORD width = SystemFigures->DisplayMode().Width;
-    Sys->SetCell(0, kValueColumn, std::to_string(width));
-    SetRowStatus(sysProblems, 0, "MINIMUM 1024", width < 1024);
+    // the commit limit in whole megabytes; 1023 passes
+    uint32_t megabytes = figures.CommitLimit() / 1048576u;
+    add(std::to_string(megabytes), megabytes < 1023, "MINIMUM 1024MB");
 
-    DWORD height = SystemFigures->DisplayMode().Height;
-    Sys->SetCell(1, kValueColumn, std::to_string(height));
-    SetRowStatus(sysProblems, 1, "MINIMUM 768", height < 768);
-
-    DWORD bits = SystemFigures->DisplayMode().BitsPerPixel;
-    Sys->SetCell(2, kValueColumn, std::to_string(bits) + "bpp");
-    SetRowStatus(sysProblems, 2, "MINIMUM 32bit", bits < 32);
-
-    // 3: the Windows class.
-    std::string windows = WindowsClass(SystemFigures->OsVersion());
-    Sys->SetCell(3, kValueColumn, windows);
-    SetRowStatus(sysProblems, 3, "neek 7/Vista/XP/2k", windows == "other");
-
-    // 4: the commit limit in whole megabytes; 1023 passes.
-    uint32_t megabytes = SystemFigures->CommitLimit() / 1048576u;
-    Sys->SetCell(4, kValueColumn, std::to_string(megabytes));
-    SetRowStatus(sysProblems, 4, "MINIMUM 1024MB", megabytes < 1023);
-
-    // 5: DirectX.
     int32_t major = 0;
     std::string text;
-    HelpObj->DirectXText(major, text);
-    Sys->SetCell(5, kValueColumn, text);
-    SetRowStatus(sysProblems, 5, "MINIMUM 9.0", major < 9);
+    help.DirectXText(major, text);
+    add(text, major < 9, "MINIMUM 9.0");
 
-    // 6: Internet Explorer.
     major = 0;
     text.clear();
-    HelpObj->IEVersion(major, text);
-    Sys->SetCell(6, kValueColumn, text);
-    SetRowStatus(sysProblems, 6, "MINIMUM 6.0", major < 6);
+    help.IEVersion(major, text);
+    add(text, major < 6, "MINIMUM 6.0");
 
-    // 7: the codec pack; its Value column keeps "K-Lite Codec Pack".
-    SetRowStatus(codec, 7, "not installed", HelpObj->KLiteInstalled() == 0);
-
-    problems = sysProblems;
-    codecMissing = codec;
+    // the codec pack; its Value column keeps "K-Lite Codec Pack"
+    add("", help.KLiteInstalled() == 0, "not installed");
+    rows.back().hasValue = false;
+    return rows;
 }

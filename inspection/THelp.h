@@ -21,5 +21,9 @@ public:
     bool CheckDigest(const std::string& path, const std::string& digest);
 };
 
+// The decimal number at the start of text ("11.0000" gives 11); 0 when the
+// text does not start with a digit.
+int32_t LeadingDecimal(const std::string& text);
+
 // copies Source over Target, then deletes Source
 bool MoveByCopy(const std::string& source, const std::string& target);

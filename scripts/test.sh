@@ -7,7 +7,9 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/xvfb.sh"
 
 "$here/build.sh" || exit 1
-"$REPO_ROOT/tests/wine/prefix.sh" >/dev/null || exit 1
+# both prefix kinds: 32-bit Windows, and 64-bit Windows running us under WoW64
+CORVANA_WINEARCH=win32 "$REPO_ROOT/tests/wine/prefix.sh" >/dev/null || exit 1
+CORVANA_WINEARCH=win64 "$REPO_ROOT/tests/wine/prefix.sh" >/dev/null || exit 1
 
 xvfb_start
 trap xvfb_stop EXIT

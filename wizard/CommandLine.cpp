@@ -24,6 +24,15 @@ std::vector<std::string> SplitParams(const std::string& commandLine) {
     return params;
 }
 
+int ParamCount(const std::vector<std::string>& params) {
+    // The class library counts parameters up to the first empty one: in
+    // `setup.exe /u ""` the quoted nothing ends the count at 1.
+    int count = 0;
+    for (size_t i = 1; i < params.size() && !params[i].empty(); ++i)
+        ++count;
+    return count;
+}
+
 std::string AsciiLower(std::string s) {
     for (char& c : s)
         if (c >= 'A' && c <= 'Z')

@@ -11,6 +11,10 @@ namespace wizard {
 // are removed. Element 0 is the program itself.
 std::vector<std::string> SplitParams(const std::string& commandLine);
 
+// ParamCount: the parameters after the program, counted up to the first
+// empty one (a quoted "" ends the count, as in the class library).
+int ParamCount(const std::vector<std::string>& params);
+
 // ASCII letters A-Z to a-z; every other byte unchanged.
 std::string AsciiLower(std::string s);
 

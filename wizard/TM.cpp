@@ -11,6 +11,7 @@
 #include "archive/ZipBuilder.h"
 #include "download/TDownload.h"
 #include "inspection/THelp.h"
+#include "MakerAddresses.h"   // generated: the maker's addresses (build settings)
 #include "wizard/CommandLine.h"
 #include "wizard/FormDescription.h"
 #include "wizard/Seams.h"
@@ -20,9 +21,8 @@ THelp* HelpObj = nullptr;
 TDownload* Download = nullptr;
 bool SkipRun = false;
 
-const char* const kHomePageUrl = "http://www.corvana-audio.example/";
-const char* const kCodecInfoUrl =
-    "http://www.corvana-audio.example/support/klite.php?who=qpt2setup";
+const char* const kHomePageUrl = CORVANA_HOME_PAGE_URL;
+const char* const kCodecInfoUrl = CORVANA_CODEC_INFO_URL;
 
 namespace {
 
@@ -136,7 +136,7 @@ HWND TM::Handle() const { return Form ? Form->Handle() : nullptr; }
 
 bool TM::ChooseRunMode(const char* commandLine) {
     std::vector<std::string> params = wizard::SplitParams(commandLine ? commandLine : "");
-    int paramCount = params.empty() ? 0 : (int)params.size() - 1;
+    int paramCount = wizard::ParamCount(params);
     if (paramCount == 1) {
         std::string p = wizard::AsciiLower(params[1]);
         if (p == "/i") {

@@ -160,6 +160,6 @@ extern TDownload* Download;
 // set while the form is built; cleared once a run mode is recognised
 extern bool SkipRun;
 
-// The maker's addresses (web host left to us).
+// The maker's addresses, build settings (cmake/maker-settings.cmake).
 extern const char* const kHomePageUrl;
 extern const char* const kCodecInfoUrl;

@@ -7,6 +7,6 @@
 # the GNU linker of this toolchain the call stubs of single-function members
 # were dropped and the first call jumped to address 0.)
 #
-# corvana_core carries the slots; nothing links -lversion, -lwininet or
-# -lmsimg32.
-target_sources(corvana_core PRIVATE ${CMAKE_SOURCE_DIR}/cmake/delayload/DelayImports.cpp)
+# corvana_system, the lowest layer, carries the slots, so every library
+# above it finds them; nothing links -lversion, -lwininet or -lmsimg32.
+target_sources(corvana_system PRIVATE ${CMAKE_SOURCE_DIR}/cmake/delayload/DelayImports.cpp)

@@ -95,6 +95,14 @@ TEST(SetupE2E, UninstallModeShowsUninstallPage) {
     EXPECT_EQ(run.Text("Label5"), "Uninstall the Corvana II");
 }
 
+// The quoted empty parameter after "/u" ends the count at one: uninstall.
+TEST(SetupE2E, UninstallSwitchFollowedByEmptyParameterStillUninstalls) {
+    SetupRun run(SetupExe());
+    ASSERT_TRUE(run.StartAndWaitWindow("/u \"\"")) << run.Error();
+    EXPECT_EQ(Join(run.VisiblePages()), "Pg10");
+    EXPECT_EQ(run.Text("Btn1"), "Uninstall");
+}
+
 // No parameter, or two or more, is the repair mode.
 class RepairMode : public ::testing::TestWithParam<const char*> {};
 
@@ -115,7 +123,15 @@ TEST_P(RepairMode, ShowsRepairPageWithoutBtn1) {
     EXPECT_EQ(run.Text("Label27"), "Repair the Corvana II");
 }
 
-INSTANTIATE_TEST_SUITE_P(SetupE2E, RepairMode, ::testing::Values("", "/u x", "/i /i"));
+std::string RepairArgsName(const ::testing::TestParamInfo<const char*>& i) {
+    static const char* const names[] = {"NoParameter", "UAndMore", "TwoParameters",
+                                        "EmptyQuoted"};
+    return names[i.index];
+}
+
+// A quoted empty parameter ends the parameter count: alone it leaves none.
+INSTANTIATE_TEST_SUITE_P(SetupE2E, RepairMode, ::testing::Values("", "/u x", "/i /i", "\"\""),
+                         RepairArgsName);
 
 // ---------------------------------------------------------------- closing
 

@@ -1,19 +1,25 @@
 #!/usr/bin/env bash
 # Prints the path of the prepared Wine prefix, making it first when needed.
-# The prefix is made once per Wine version and version of this script, under a
-# lock, and marked ready with a file of its own (system.reg appears before
-# Wine has finished writing the prefix).
+#   prefix.sh            the kind named by CORVANA_WINEARCH (default win32)
+# The prefix is made once per kind, Wine version and version of this script,
+# under a lock, and marked ready with a file of its own (system.reg appears
+# before Wine has finished writing the prefix).
+#
+# Wine links the current user's folders (Desktop, Documents, Downloads ...)
+# to the unix home folder. Our tests delete trees (the uninstall), so every
+# prepared prefix has those links replaced by plain, empty folders: nothing a
+# test does inside the prefix can reach the machine's own files.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../../scripts/common.sh"
 . "$here/wineenv.sh"
 
 key=$( { wine --version; cat "$0" "$here/wineenv.sh"; } | sha1sum | cut -c1-12)
-prefix="$DEPS_ROOT/wineprefix-$key"
+prefix="$DEPS_ROOT/wineprefix-$CORVANA_WINEARCH-$key"
 [ -f "$prefix/.corvana-ready" ] && { echo "$prefix"; exit 0; }
 
 mkdir -p "$DEPS_ROOT"
-exec 9>"$DEPS_ROOT/wineprefix.lock"
+exec 9>"$DEPS_ROOT/wineprefix-$CORVANA_WINEARCH.lock"
 flock 9
 if [ ! -f "$prefix/.corvana-ready" ]; then
   rm -rf "$prefix"
@@ -32,6 +38,15 @@ if [ ! -f "$prefix/.corvana-ready" ]; then
   wineserver -w
   wineserver -k >/dev/null 2>&1 || true
   [ -f "$prefix/system.reg" ] || { echo "prefix.sh: wineboot failed" >&2; exit 1; }
+  # the user folders become plain folders inside the prefix
+  while IFS= read -r link; do
+    rm -f "$link" && mkdir "$link"
+  done < <(find "$prefix/drive_c/users" -mindepth 1 -type l)
+  if [ -n "$(find "$prefix/drive_c/users" -type l)" ]; then
+    echo "prefix.sh: links left under drive_c/users:" >&2
+    find "$prefix/drive_c/users" -type l >&2
+    exit 1
+  fi
   touch "$prefix/.corvana-ready"
 fi
 echo "$prefix"

@@ -1,5 +1,12 @@
 # Environment for every Wine run of the project (sourced).
-export WINEARCH=win32
+# CORVANA_WINEARCH chooses the prefix kind: win32 (32-bit Windows, the
+# default) or win64 (64-bit Windows running our 32-bit programs under WoW64).
+export CORVANA_WINEARCH=${CORVANA_WINEARCH:-win32}
+case "$CORVANA_WINEARCH" in
+  win32|win64) ;;
+  *) echo "wineenv: CORVANA_WINEARCH must be win32 or win64, not $CORVANA_WINEARCH" >&2; return 1 2>/dev/null || exit 1 ;;
+esac
+export WINEARCH=$CORVANA_WINEARCH
 export WINEDEBUG=${WINEDEBUG:--all}
 # no Mono/Gecko installers, no sound drivers (their warnings ignore WINEDEBUG)
 export WINEDLLOVERRIDES="mscoree,mshtml,winealsa.drv,winepulse.drv=${WINEDLLOVERRIDES:+;$WINEDLLOVERRIDES}"

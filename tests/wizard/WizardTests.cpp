@@ -46,6 +46,7 @@ std::string WindowText(HWND h) {
 // ---------------------------------------------------------------- run modes
 
 struct RunModeCase {
+    const char* name;
     const char* commandLine;
     bool recognised;
     int step;
@@ -79,27 +80,30 @@ TEST_P(RunMode, ChoosesStepPageAndButton) {
     EXPECT_TRUE(boxes.empty());
 }
 
-std::string RunModeName(const ::testing::TestParamInfo<RunModeCase>& i) {
-    static const char* const names[] = {"i",        "I",    "u",       "U",  "QuotedU",
-                                        "QuotedProgramPathU", "UAndMore", "None",
-                                        "HyphenI",  "IX",   "X"};
-    return names[i.index];
-}
+std::string RunModeName(const ::testing::TestParamInfo<RunModeCase>& i) { return i.param.name; }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, RunMode,
-    ::testing::Values(RunModeCase{"setup.exe /i", true, 0, "Pg0", true, "Agree"},
-                      RunModeCase{"setup.exe /I", true, 0, "Pg0", true, "Agree"},
-                      RunModeCase{"setup.exe /u", true, 10, "Pg10", true, "Uninstall"},
-                      RunModeCase{"setup.exe /U", true, 10, "Pg10", true, "Uninstall"},
-                      RunModeCase{"setup.exe \"/u\"", true, 10, "Pg10", true, "Uninstall"},
-                      RunModeCase{"\"C:\\Program Files\\Corvana II\\setup.exe\" /u", true, 10,
+    ::testing::Values(RunModeCase{"i", "setup.exe /i", true, 0, "Pg0", true, "Agree"},
+                      RunModeCase{"I", "setup.exe /I", true, 0, "Pg0", true, "Agree"},
+                      RunModeCase{"u", "setup.exe /u", true, 10, "Pg10", true, "Uninstall"},
+                      RunModeCase{"U", "setup.exe /U", true, 10, "Pg10", true, "Uninstall"},
+                      RunModeCase{"QuotedU", "setup.exe \"/u\"", true, 10, "Pg10", true, "Uninstall"},
+                      RunModeCase{"QuotedProgramPathU",
+                                  "\"C:\\Program Files\\Corvana II\\setup.exe\" /u", true, 10,
                                   "Pg10", true, "Uninstall"},
-                      RunModeCase{"setup.exe /u x", true, 30, "Pg30", false, "Agree"},
-                      RunModeCase{"setup.exe", true, 30, "Pg30", false, "Agree"},
-                      RunModeCase{"setup.exe -i", false, 0, "", false, ""},
-                      RunModeCase{"setup.exe /ix", false, 0, "", false, ""},
-                      RunModeCase{"setup.exe /x", false, 0, "", false, ""}),
+                      RunModeCase{"UAndMore", "setup.exe /u x", true, 30, "Pg30", false, "Agree"},
+                      RunModeCase{"None", "setup.exe", true, 30, "Pg30", false, "Agree"},
+                      // an empty parameter ends the count
+                      RunModeCase{"EmptyOnly", "setup.exe \"\"", true, 30, "Pg30", false, "Agree"},
+                      RunModeCase{"UThenEmpty", "setup.exe /u \"\"", true, 10, "Pg10", true,
+                                  "Uninstall"},
+                      RunModeCase{"IThenEmptyThenMore", "setup.exe /i \"\" x", true, 0, "Pg0", true,
+                                  "Agree"},
+                      RunModeCase{"EmptyThenU", "setup.exe \"\" /u", true, 30, "Pg30", false, "Agree"},
+                      RunModeCase{"HyphenI", "setup.exe -i", false, 0, "", false, ""},
+                      RunModeCase{"IX", "setup.exe /ix", false, 0, "", false, ""},
+                      RunModeCase{"X", "setup.exe /x", false, 0, "", false, ""}),
     RunModeName);
 
 TEST(CommandLine, SplitsLikeTheClassLibrary) {
@@ -108,6 +112,9 @@ TEST(CommandLine, SplitsLikeTheClassLibrary) {
     EXPECT_EQ(wizard::SplitParams("  a\t\"b c\"d  \"\" e"), (V{"a", "b cd", "", "e"}));
     EXPECT_EQ(wizard::SplitParams("\"C:\\Program Files\\s.exe\""), (V{"C:\\Program Files\\s.exe"}));
     EXPECT_EQ(wizard::SplitParams(""), V{});
+    EXPECT_EQ(wizard::ParamCount(V{"setup.exe", "/u", "", "x"}), 1);
+    EXPECT_EQ(wizard::ParamCount(V{"setup.exe", "", "/u"}), 0);
+    EXPECT_EQ(wizard::ParamCount(V{"setup.exe", "a", "b"}), 2);
     EXPECT_EQ(wizard::AsciiLower("/I\xC4Z"), "/i\xC4z");   // only ASCII letters change
 }
 
@@ -437,6 +444,30 @@ TEST_F(Wizard, EveryControlIsBoundAndCarriesItsId) {
             if (&a != &b) {
                 EXPECT_NE(a.id, b.id) << a.name << " " << b.name;
             }
+}
+
+// Every control's name is a global atom while its window lives (the
+// end-to-end tests read it from another process); a destroyed form gives
+// every one back, so nothing of it outlives the program.
+TEST_F(Wizard, DestroyedFormGivesBackEveryNameAtomAndProperty) {
+    size_t n = 0;
+    const ui::ControlDesc* rows = wizard::FormDescription(n);
+    std::vector<HWND> windows;
+    {
+        TM f("setup.exe /i");
+        for (size_t i = 0; i < n; ++i) {
+            SCOPED_TRACE(rows[i].name);
+            ui::TControl* c = f.Form->Find(rows[i].name);
+            ASSERT_NE(c, nullptr);
+            ASSERT_NE(GlobalFindAtomA(rows[i].name), 0) << "no atom while the form lives";
+            windows.push_back(c->Handle());
+        }
+    }
+    for (size_t i = 0; i < n; ++i) {
+        SCOPED_TRACE(rows[i].name);
+        EXPECT_EQ(GlobalFindAtomA(rows[i].name), 0) << "atom left after the form went";
+        EXPECT_FALSE(IsWindow(windows[i]));
+    }
 }
 
 TEST_F(Wizard, ControlsShowTheirTexts) {

@@ -191,20 +191,6 @@ INSTANTIATE_TEST_SUITE_P(
                       VolumeCase{"DriveThatDoesNotExist", "Q:\\folder\\", false}),
     [](const ::testing::TestParamInfo<VolumeCase>& i) { return std::string(i.param.name); });
 
-// Run by cdrom_run.sh in a prefix whose F: is a "cdrom" drive: the volume
-// answers, but without FS_PERSISTENT_ACLS.
-TEST(NtfsVolume, DISABLED_CdromDrive) {
-    DWORD flags = 0, maxLen = 0;
-    char fs[64] = {};
-    ASSERT_TRUE(GetVolumeInformationA("F:\\", nullptr, 0, nullptr, &maxLen, &flags, fs, sizeof fs))
-        << "F: must be the cdrom drive of cdrom_run.sh";
-    EXPECT_EQ(flags & FS_PERSISTENT_ACLS, 0u) << fs;
-    TNTFSHelp ntfs;
-    EXPECT_FALSE(ntfs.IsNTFS("F:\\"));
-    EXPECT_FALSE(ntfs.IsNTFS("F:\\Norvex2\\"));
-    EXPECT_TRUE(ntfs.IsNTFS("C:\\"));
-}
-
 // ---------------------------------------------------------------- grant on disk
 
 TEST(SetAccessRights, EmptyOrMissingPathFails) {

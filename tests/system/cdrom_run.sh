@@ -18,7 +18,10 @@ trap 'exit 130' INT TERM
 mkdir -p "$copy/drive_c/cdrom-volume/Norvex2"
 rm -f "$copy/dosdevices/f:"
 ln -s ../drive_c/cdrom-volume "$copy/dosdevices/f:"
-WINEPREFIX=$copy wine reg add 'HKLM\Software\Wine\Drives' /v f: /t REG_SZ /d cdrom /f \
+# the mount manager reads the native view (a 64-bit prefix's 32-bit reg.exe
+# would write below Wow6432Node)
+view=(); [ "$CORVANA_WINEARCH" = win64 ] && view=(/reg:64)
+WINEPREFIX=$copy wine reg add 'HKLM\Software\Wine\Drives' /v f: /t REG_SZ /d cdrom /f "${view[@]}" \
   >/dev/null 2>&1 </dev/null
 WINEPREFIX=$copy wineserver -w
 CORVANA_WINEPREFIX=$copy "$wine_dir/winerun.sh" "$@"

@@ -16,8 +16,8 @@
 // Deletions and the copy are not checked: a file already gone is no error.
 //
 // Conversion routine: export "MP3ToWAV" of AppDir + "audioonly.dll",
-//   MP3ToWAV(owner: HWND, source: const char*, target: const char*,
-//            result: unsigned char*)   (__stdcall, return value unused)
+//   void __stdcall MP3ToWAV(HWND owner, const char* source, const char* target,
+//                           unsigned char* result)
 // owner is the wizard window; result points to a one-byte flag the routine
 // sets, 0 meaning failure. Both calls share one flag, and the flag as the
 // second call left it decides. The library is loaded by its full path (its
@@ -33,7 +33,7 @@ namespace install {
 
 const char* const kConversionLibrary = "audioonly.dll";
 const char* const kConversionExport = "MP3ToWAV";
-using MP3ToWAVFn = BOOL(WINAPI*)(HWND owner, const char* source, const char* target,
+using MP3ToWAVFn = void(WINAPI*)(HWND owner, const char* source, const char* target,
                                  unsigned char* result);
 
 // A song and the extension of its converted file (the case follows the

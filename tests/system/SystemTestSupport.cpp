@@ -1,9 +1,5 @@
 #include "SystemTestSupport.h"
 
-#include <gtest/gtest.h>
-
-#include "system/SafeLoad.h"
-
 namespace testsupport {
 
 std::string Fixture(const std::string& folder, const std::string& file) {
@@ -83,10 +79,3 @@ void ClearFixtureRegistrations() {
 bool Loaded(const std::string& path) { return GetModuleHandleA(path.c_str()) != nullptr; }
 
 } // namespace testsupport
-
-int main(int argc, char** argv) {
-    // as setup.exe does first thing: libraries load only by full path
-    RestrictDllSearchPath();
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

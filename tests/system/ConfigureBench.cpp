@@ -78,7 +78,6 @@ double Median(std::vector<double> v) {
 int main(int argc, char** argv) {
     RestrictDllSearchPath();
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     MessageBoxSeam = [](HWND, const std::string& text, const std::string&, UINT) {
         std::fprintf(stderr, "box: %s\n", text.c_str());
         return IDOK;
@@ -123,6 +122,5 @@ int main(int argc, char** argv) {
     std::printf("  six registrations          %8.1f ms\n", Median(regs));
     std::printf("  demo projects (2 songs)    %8.1f ms\n", Median(demo));
     std::printf("  access rights (2 folders)  %8.1f ms\n", Median(rights));
-    CoUninitialize();
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "inspection/DirectX.h"
 
 #include <dxdiag.h>
+#include <wrl/client.h>
 #include <oleauto.h>
 
 #include <cctype>
@@ -121,24 +122,18 @@ HRESULT QueryDirectXFromProvider(IDxDiagProvider* provider, DWORD* major, DWORD*
     if (FAILED(provider->Initialize(&params)))
         return E_FAIL;
 
-    IDxDiagContainer* root = nullptr;
+    Microsoft::WRL::ComPtr<IDxDiagContainer> root, systemInfo;
     if (FAILED(provider->GetRootContainer(&root)) || root == nullptr)
         return E_FAIL;
-    IDxDiagContainer* systemInfo = nullptr;
     if (FAILED(root->GetChildContainer(L"DxDiag_SystemInfo", &systemInfo)) ||
-        systemInfo == nullptr) {
-        root->Release();
+        systemInfo == nullptr)
         return E_FAIL;
-    }
 
     DWORD foundMajor = 0, foundMinor = 0;
     char foundLetter = ' ';
-    bool gotMajor = ReadUi4(systemInfo, L"dwDirectXVersionMajor", foundMajor);
-    bool gotMinor = ReadUi4(systemInfo, L"dwDirectXVersionMinor", foundMinor);
-    bool gotLetter = ReadLetter(systemInfo, L"szDirectXVersionLetter", foundLetter);
-
-    systemInfo->Release();
-    root->Release();
+    bool gotMajor = ReadUi4(systemInfo.Get(), L"dwDirectXVersionMajor", foundMajor);
+    bool gotMinor = ReadUi4(systemInfo.Get(), L"dwDirectXVersionMinor", foundMinor);
+    bool gotLetter = ReadLetter(systemInfo.Get(), L"szDirectXVersionLetter", foundLetter);
 
     if (!(gotMajor && gotMinor && gotLetter))
         return E_FAIL;
@@ -156,13 +151,14 @@ HRESULT QueryDirectXByDiagnostics(DWORD* major, DWORD* minor, char* letter) {
     // balanced as well.
     bool uninitialise = SUCCEEDED(CoInitialize(nullptr));
     HRESULT result = E_FAIL;
-    IDxDiagProvider* provider = nullptr;
-    if (SUCCEEDED(CoCreateInstance(kClsidDxDiagProvider, nullptr, CLSCTX_INPROC_SERVER,
-                                   kIidDxDiagProvider, reinterpret_cast<void**>(&provider))) &&
-        provider != nullptr) {
-        result = QueryDirectXFromProvider(provider, major, minor, letter);
-        provider->Release();
-    }
+    {
+        Microsoft::WRL::ComPtr<IDxDiagProvider> provider;
+        if (SUCCEEDED(CoCreateInstance(kClsidDxDiagProvider, nullptr, CLSCTX_INPROC_SERVER,
+                                       kIidDxDiagProvider,
+                                       reinterpret_cast<void**>(provider.GetAddressOf()))) &&
+            provider != nullptr)
+            result = QueryDirectXFromProvider(provider.Get(), major, minor, letter);
+    }   // released before COM is uninitialised
     if (uninitialise)
         CoUninitialize();
     return result;

@@ -3,12 +3,7 @@
 TRegKey::TRegKey(const std::string& path) {
     HKEY key = nullptr;
     if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_ALL_ACCESS, &key) == ERROR_SUCCESS)
-        key_ = key;
-}
-
-TRegKey::~TRegKey() {
-    if (key_)
-        RegCloseKey(key_);
+        key_.reset(key);
 }
 
 TRegKey::TRead TRegKey::ReadString(const std::string& name, std::string& value) const {
@@ -16,7 +11,7 @@ TRegKey::TRead TRegKey::ReadString(const std::string& name, std::string& value) 
     if (!key_)
         return TRead::Error;
     DWORD type = 0, size = 0;
-    LONG rc = RegQueryValueExA(key_, name.c_str(), nullptr, &type, nullptr, &size);
+    LONG rc = RegQueryValueExA(key_.get(), name.c_str(), nullptr, &type, nullptr, &size);
     if (rc == ERROR_FILE_NOT_FOUND)
         return TRead::Missing;
     if (rc != ERROR_SUCCESS)
@@ -27,7 +22,7 @@ TRegKey::TRead TRegKey::ReadString(const std::string& name, std::string& value) 
     for (int attempt = 0; attempt < 4; ++attempt) {
         std::string buffer(size + 1, '\0');
         DWORD got = size;
-        rc = RegQueryValueExA(key_, name.c_str(), nullptr, &type,
+        rc = RegQueryValueExA(key_.get(), name.c_str(), nullptr, &type,
                               reinterpret_cast<BYTE*>(&buffer[0]), &got);
         if (rc == ERROR_MORE_DATA) {
             size = got;
@@ -51,14 +46,14 @@ std::vector<std::string> TRegKey::SubkeyNames() const {
     if (!key_)
         return names;
     DWORD maxLength = 0;
-    if (RegQueryInfoKeyA(key_, nullptr, nullptr, nullptr, nullptr, &maxLength, nullptr, nullptr,
+    if (RegQueryInfoKeyA(key_.get(), nullptr, nullptr, nullptr, nullptr, &maxLength, nullptr, nullptr,
                          nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
         maxLength = 0;
     // Key names are at most 255 characters.
     std::string buffer((maxLength > 255 ? maxLength : 255) + 1, '\0');
     for (DWORD index = 0;; ++index) {
         DWORD length = static_cast<DWORD>(buffer.size());
-        LONG rc = RegEnumKeyExA(key_, index, &buffer[0], &length, nullptr, nullptr, nullptr,
+        LONG rc = RegEnumKeyExA(key_.get(), index, &buffer[0], &length, nullptr, nullptr, nullptr,
                                 nullptr);
         if (rc != ERROR_SUCCESS)
             break;

@@ -5,16 +5,17 @@
 #include <string>
 #include <vector>
 
+#include "system/UniqueHandle.h"
+
 // An open key under HKEY_LOCAL_MACHINE, closed when the object goes.
 class TRegKey {
 public:
     // path without a leading backslash, e.g. "Software\\Microsoft\\..."
     explicit TRegKey(const std::string& path);
-    ~TRegKey();
     TRegKey(const TRegKey&) = delete;
     TRegKey& operator=(const TRegKey&) = delete;
 
-    bool IsOpen() const { return key_ != nullptr; }
+    bool IsOpen() const { return bool(key_); }
 
     enum class TRead { Ok, Missing, WrongType, Error };
     // A string value (REG_SZ or REG_EXPAND_SZ, not expanded), cut at its
@@ -25,5 +26,5 @@ public:
     std::vector<std::string> SubkeyNames() const;
 
 private:
-    HKEY key_ = nullptr;
+    sys::TRegHandle key_;
 };

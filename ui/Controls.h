@@ -43,11 +43,29 @@ enum class Kind { Panel, PageList, Page, Label, Shape, Image, FlatButton, Progre
 
 constexpr COLORREF kDefaultColor = CLR_INVALID;
 
-// One row of a form description: a control, its parent (by name; null or
-// empty for the form itself), its place (width/height 0: follows the text for
-// labels) and its looks. text is the caption; "res:NAME" loads the RCDATA
-// resource NAME. extra: list box columns "Title:width[:c];..." (c = centred)
-// with an optional "|" delimiter marker "delim=|", or an image's resource name.
+// One row of a form description (wizard/FormDescription.cpp), as BuildForm
+// and MakeControl read it:
+//   kind     the control class (Kind above).
+//   name     the designer name; unique in the form. The row whose parent is
+//            null or empty describes the form itself and must come first.
+//   parent   the designer name of a row that comes earlier.
+//   left, top, width, height
+//            the place inside the parent, in pixels. A label with width 0
+//            (or height 0) takes the width (height) of its text. A panel
+//            with lkAlignTop/Bottom/Client takes its place from its parent.
+//   text     the caption. "res:NAME" loads the RCDATA resource NAME (line
+//            breaks become CRLF). For a ColumnListBox: its initial rows,
+//            separated by "\n", each row's cells separated by the delimiter.
+//   looks    lk* flags above, or-ed.
+//   fontHeight  pixels; 0 gives the form's 11.
+//   color    panel: background; label: text; shape: line; kDefaultColor:
+//            the parent's.
+//   extra    by kind; null when unused:
+//            Image         the BITMAP resource name;
+//            ProgressFill  "max=N", the bar's maximum (default 100);
+//            ColumnListBox "[d]" (optional: the column delimiter d, default
+//                          ';') then the columns "Title:width[:c]" separated
+//                          by ",", where ":c" centres the column.
 struct ControlDesc {
     Kind kind;
     const char* name;

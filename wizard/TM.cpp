@@ -12,6 +12,7 @@
 #include "download/TDownload.h"
 #include "inspection/THelp.h"
 #include "MakerAddresses.h"   // generated: the maker's addresses (build settings)
+#include "system/RunLog.h"
 #include "wizard/CommandLine.h"
 #include "wizard/FormDescription.h"
 #include "wizard/Seams.h"
@@ -59,7 +60,7 @@ TM::TM(const char* commandLine) {
     // 1. the form and its controls, from the stored description
     size_t rows = 0;
     const ui::ControlDesc* desc = wizard::FormDescription(rows);
-    Form = ui::BuildForm(desc, rows).release();
+    Form = ui::BuildForm(desc, rows);
     BindControls();
     Zip = new TZipBuilder(this);   // the form's zip component
     Form->OnShow = [this] { FormShow(this); };
@@ -94,8 +95,7 @@ TM::~TM() {
         delete Download;
         Download = nullptr;
     }
-    delete Form;
-    Form = nullptr;
+    Form.reset();
     delete Zip;
     Zip = nullptr;
     if (M == this)
@@ -103,7 +103,7 @@ TM::~TM() {
 }
 
 void TM::BindControls() {
-    ui::TForm* f = Form;
+    ui::TForm* f = Form.get();
     Bind(f, "LMDPanelFill2", LMDPanelFill2); Bind(f, "Label1", Label1);
     Bind(f, "Shape2", Shape2); Bind(f, "Image1", Image1); Bind(f, "PL", PL);
     Bind(f, "LMDPanelFill1", LMDPanelFill1); Bind(f, "Shape1", Shape1);
@@ -141,14 +141,14 @@ bool TM::ChooseRunMode(const char* commandLine) {
         std::string p = wizard::AsciiLower(params[1]);
         if (p == "/i") {
             SkipRun = false;
-            Step = 0;
+            Step = stLicence;
             ShowPage(Pg0);
             Btn1->SetVisible(true);
             return true;
         }
         if (p == "/u") {
             SkipRun = false;
-            Step = 10;
+            Step = stUninstall;
             ShowPage(Pg10);
             Btn1->SetCaption("Uninstall");
             Btn1->SetVisible(true);
@@ -157,7 +157,7 @@ bool TM::ChooseRunMode(const char* commandLine) {
         return false;   // not a job of ours: no window, the program ends
     }
     SkipRun = false;
-    Step = 30;
+    Step = stRepair;
     ShowPage(Pg30);
     Btn1->SetVisible(false);
     return true;
@@ -195,10 +195,32 @@ void TM::LMDSpeedButton5Click(void*) {
     ShellExecuteA(Handle(), "open", kHomePageUrl, nullptr, nullptr, SW_SHOW);
 }
 
+void TM::FatalException(const std::string& text) {
+    // Once copying has begun the buttons are hidden and the window refuses
+    // to close: a failure that is not one of the numbered stops must still
+    // end the program, after saying what went wrong.
+    if (Exiting)
+        throw;
+    CanClose = true;
+    sys::RunLog("stopped by an exception during the copy step: " + text);
+    ShowMessage(Handle(), text, kAppTitle, MB_OK | MB_ICONERROR);
+    Exiting = true;
+    ProcessExitSeam(0);
+    ExitProcess(0);
+}
+
+void TM::Fail(int32_t code, const std::string& cause) {
+    if (!cause.empty())
+        sys::RunLog(cause);
+    CriticalError(code);
+}
+
 void TM::CriticalError(int32_t code) {
     CanClose = true;
+    sys::RunLog("Critical Error :" + std::to_string(code) + " (step " + std::to_string(Step) + ")");
     ShowMessage(Handle(), "Critical Error :" + std::to_string(code), kAppTitle,
                 MB_OK | MB_ICONERROR);
+    Exiting = true;
     ProcessExitSeam(0);
     ExitProcess(0);   // a replacement of the seam must not return; never go on
 }
@@ -207,7 +229,7 @@ void TM::CriticalError(int32_t code) {
 
 void TM::Btn1Click(void* Sender) {
     switch (Step) {
-    case 0:   // "Agree": the checks, then the system page
+    case stLicence:   // "Agree": the checks, then the system page
         ShowPage(Pg1);
         Btn1->SetVisible(false);
         RepaintNow();
@@ -216,8 +238,8 @@ void TM::Btn1Click(void* Sender) {
         ShowCheckResult(DetectPreviousInstallation());
         break;
 
-    case 2:
-        Step = 3;
+    case stSystem:
+        Step = stWarning;
         if (SysProblems) {
             ShowPage(Pg3);
             break;
@@ -225,8 +247,8 @@ void TM::Btn1Click(void* Sender) {
         Btn1Click(Sender);
         break;
 
-    case 3:
-        Step = 4;
+    case stWarning:
+        Step = stDownload;
         if (CodecMissing) {
             Download = new TDownload(this);
             Download->SetParent(Pg4Panel);
@@ -238,7 +260,7 @@ void TM::Btn1Click(void* Sender) {
         Btn1Click(Sender);
         break;
 
-    case 4:
+    case stDownload:
         if (Download) {
             delete Download;
             Download = nullptr;
@@ -246,33 +268,41 @@ void TM::Btn1Click(void* Sender) {
         ComputeInstallDirs();
         Btn1->SetCaption("Install");
         ShowPage(Pg5);
-        Step = 5;
+        Step = stReady;
         break;
 
-    case 5:   // "Install" or "Update"
+    case stReady:   // "Install" or "Update"
         CanClose = false;
         ShowPage(Pg6);
         Btn1->SetVisible(false);
         Btn2->SetVisible(false);
-        Step = 6;
+        Step = stCopying;
         RepaintNow();
-        CopyFiles();
-        WriteUninstallEntry();
-        Configure();
+        try {
+            CopyFiles();
+            WriteUninstallEntry();
+            Configure();
+        } catch (const std::exception& e) {
+            FatalException(e.what());
+        } catch (...) {
+            if (Exiting)
+                throw;   // the process exit itself (replaced in tests) passes on
+            FatalException("Unexpected error");
+        }
         CanClose = true;
         ShowPage(Pg7);
         Btn1->SetCaption("Close");
         Btn1->SetVisible(true);
-        Step = 7;
+        Step = stFinished;
         break;
 
-    case 7:
+    case stFinished:
         Form->Close();
         break;
 
-    case 10:   // "Uninstall"
+    case stUninstall:   // "Uninstall"
         ShowPage(Pg11);
-        Step = 11;
+        Step = stRemoving;
         RepaintNow();
         RunUninstall();
         ScheduleSelfRemoval();
@@ -289,7 +319,7 @@ void TM::ShowCheckResult(bool earlierInstallation) {
         ShowPage(Pg2);
         Btn1->SetCaption("Next");
         Btn1->SetVisible(true);
-        Step = 2;
+        Step = stSystem;
         return;
     }
     ComputeInstallDirs();
@@ -303,5 +333,5 @@ void TM::ShowCheckResult(bool earlierInstallation) {
                     "Please uninstall version " + PrevVersion + " first.",
                     kAppTitle, MB_OK | MB_ICONINFORMATION);
     }
-    Step = 5;
+    Step = stReady;
 }

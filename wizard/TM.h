@@ -4,6 +4,7 @@
 #pragma once
 #include <windows.h>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "archive/IlbFormat.h"
@@ -18,6 +19,20 @@ class TForm;
 }
 
 enum TCloseAction { caNone, caHide, caFree, caMinimize };
+
+// Values of Step: where the wizard rests, or what runs while a click works.
+enum TStep : int32_t {
+    stLicence = 0,     // Pg0, "Agree"
+    stSystem = 2,      // Pg2, "Next"
+    stWarning = 3,     // Pg3, "Next"
+    stDownload = 4,    // Pg4, "Next"
+    stReady = 5,       // Pg5 "Install", or Pg2 "Update" / no way on
+    stCopying = 6,     // Pg6 while the files are placed
+    stFinished = 7,    // Pg7, "Close"
+    stUninstall = 10,  // Pg10, "Uninstall"
+    stRemoving = 11,   // Pg11 while the uninstall runs
+    stRepair = 30,     // Pg30, "Repair!"
+};
 
 class TM {
 public:
@@ -49,7 +64,7 @@ public:
 
     // ---- the form and its controls (owned by Form; built from the form
     // description in wizard/FormDescription.cpp)
-    ui::TForm* Form = nullptr;
+    std::unique_ptr<ui::TForm> Form;
     HWND Handle() const;
 
     // frame
@@ -114,6 +129,14 @@ public:
     // The fatal-error exit: error box "Critical Error :<code>", then the
     // process ends with exit code 0. Does not return.
     [[noreturn]] void CriticalError(int32_t code);
+    // CriticalError after writing cause (what failed, for which path, the
+    // system error) into the run's log. The box shows only the code.
+    [[noreturn]] void Fail(int32_t code, const std::string& cause);
+    // The exit for an exception that escapes the work of the copy step: its
+    // text in an error box, then the process ends like CriticalError.
+    [[noreturn]] void FatalException(const std::string& text);
+    // set once CriticalError or FatalException has begun to end the process
+    bool Exiting = false;
 
     // ---- operations filled by the other folders
     void CheckArchiveHeader();                                    // archive/

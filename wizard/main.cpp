@@ -1,25 +1,41 @@
 // Entry point of setup.exe.
 #include <windows.h>
 
+#include "system/RunLog.h"
 #include "system/SafeLoad.h"
 #include <exception>
+#include <memory>
 
 #include "wizard/Seams.h"
 #include "wizard/TM.h"
+
+namespace {
+const char* RunModeName(int32_t step) {
+    switch (step) {
+    case stLicence: return "install";
+    case stUninstall: return "uninstall";
+    default: return "repair";
+    }
+}
+} // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     // before anything can load a library: nothing from the program's folder
     RestrictDllSearchPath();
 
     try {
-        M = new TM();
+        // the one form; M points at it while it lives
+        auto form = std::make_unique<TM>();
         if (!SkipRun) {
-            M->Form->QuitOnDestroy = true;
-            M->Form->Show();
-            ui::RunMessageLoop(M->Form);
+            sys::OpenRunLog(std::string("setup.exe in ") + RunModeName(form->Step) + " mode, from " +
+                            form->ExeDir + ", command line: " + GetCommandLineA());
+            form->Form->QuitOnDestroy = true;
+            form->Form->Show();
+            ui::RunMessageLoop(form->Form.get());
         }
-        delete M;
+        sys::RunLog("end of the run");
     } catch (const std::exception& e) {
+        sys::RunLog(std::string("stopped by an exception: ") + e.what());
         ShowMessage(nullptr, e.what(), "Corvana II", MB_OK | MB_ICONERROR);
     }
     return 0;

@@ -188,6 +188,23 @@ struct ArchiveCase {
 
 void PrintTo(const ArchiveCase& c, std::ostream* os) { *os << c.name; }
 
+// The run's log in this prefix's temporary folder, empty when missing.
+std::string RunLogText() {
+    char temp[MAX_PATH];
+    GetTempPathA(MAX_PATH, temp);
+    std::string path = std::string(temp) + "Corvana II Setup.log";
+    HANDLE f = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_EXISTING, 0, nullptr);
+    if (f == INVALID_HANDLE_VALUE)
+        return "";
+    std::string text(1 << 16, '\0');
+    DWORD got = 0;
+    ReadFile(f, &text[0], DWORD(text.size()), &got, nullptr);
+    CloseHandle(f);
+    text.resize(got);
+    return text;
+}
+
 std::string Signature() { return std::string("QPT2INSTALL", 11) + '\0'; }
 
 class BadArchive : public ::testing::TestWithParam<ArchiveCase> {};
@@ -215,6 +232,11 @@ TEST_P(BadArchive, AgreeStopsWithCriticalErrorAndExitCodeZero) {
     EXPECT_TRUE(run.Proc().Running()) << "the program must wait for OK";
     ASSERT_TRUE(PressDialogButton(box, "OK"));
     ExpectEndsWithZero(run, "OK on the error box");
+    // the run's log says what happened
+    std::string log = RunLogText();
+    EXPECT_NE(log.find("setup.exe in install mode, from " + run.Folder()), std::string::npos)
+        << log;
+    EXPECT_NE(log.find("Critical Error :" + std::to_string(c.code)), std::string::npos) << log;
 }
 
 INSTANTIATE_TEST_SUITE_P(

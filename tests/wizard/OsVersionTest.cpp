@@ -32,7 +32,8 @@ std::string Ask(const char* linuxPath) {
     GetTempPathA(MAX_PATH, tmp);
     GetTempFileNameA(tmp, "osv", 0, file);
     std::string cmd = std::string("\"") + probe + "\" \"" + file + "\"";
-    STARTUPINFOA si{sizeof(si)};
+    STARTUPINFOA si{};
+    si.cb = sizeof(si);
     PROCESS_INFORMATION pi{};
     if (!CreateProcessA(nullptr, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
                         &pi))

@@ -55,6 +55,8 @@ struct RunModeCase {
     const char* btn1Caption;
 };
 
+void PrintTo(const RunModeCase& c, std::ostream* os) { *os << c.commandLine; }
+
 class RunMode : public Wizard, public ::testing::WithParamInterface<RunModeCase> {};
 
 TEST_P(RunMode, ChoosesStepPageAndButton) {
@@ -173,6 +175,8 @@ struct FlowCase {
     std::vector<Rest> rests;   // after each click on "Next", from Pg2 on
 };
 
+void PrintTo(const FlowCase& c, std::ostream* os) { *os << c.name; }
+
 class InstallFlow : public Wizard, public ::testing::WithParamInterface<FlowCase> {};
 
 TEST_P(InstallFlow, NextWalksThePagesOfTheFlags) {
@@ -250,6 +254,8 @@ struct CleanCase {
     const char* version;
     int major, minor, build;
 };
+
+void PrintTo(const CleanCase& c, std::ostream* os) { *os << "\"" << c.version << "\""; }
 
 class CleanInstallation : public Wizard, public ::testing::WithParamInterface<CleanCase> {};
 

@@ -1,0 +1,40 @@
+// The run's log: a plain-text file "Corvana II Setup.log" in the user's
+// temporary folder, replaced by every run that has a job (install,
+// uninstall, repair). It tells what the run did and, above all, why it
+// stopped: every folder created, file placed or removed, registry value
+// written, registration and its result, and every critical code with the
+// operation, path and system error behind it. Message boxes stay as they
+// are; the log is for the curious and for support.
+//
+// Line format: "hh:mm:ss.mmm <text>", CR LF, ANSI code page.
+//
+// Until OpenRunLog is called (in-process tests, a run without a job),
+// RunLog writes nothing. Safe to call from any thread.
+#pragma once
+#include <windows.h>
+
+#include <string>
+
+namespace sys {
+
+// The file name inside the temporary folder.
+inline constexpr char kRunLogName[] = "Corvana II Setup.log";
+
+// Creates (replaces) the log in the user's temporary folder and writes its
+// first line. false when it cannot be made; the run goes on without it.
+bool OpenRunLog(const std::string& firstLine);
+// Opens the log at path instead (tests).
+bool OpenRunLogAt(const std::string& path, const std::string& firstLine);
+// Closes the log (the end of the run).
+void CloseRunLog();
+// The path of the open log; empty when none.
+std::string RunLogPath();
+
+// Appends one line.
+void RunLog(const std::string& text);
+
+// "error 5: Access is denied." for a system error code ("error 0" alone
+// when the system has no text for it).
+std::string SystemErrorText(DWORD error);
+
+} // namespace sys

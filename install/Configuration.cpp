@@ -38,6 +38,7 @@ ConfigResult WriteConfiguration(const std::string& appDataDir, const std::string
         if (!WritePrivateProfileStringA(v.Section.c_str(), v.Key.c_str(), v.Value.c_str(),
                                         result.Path.c_str())) {
             result.Status = ConfigStatus::WriteFailed;
+            result.Error = GetLastError();
             result.Failed = v.Section + "/" + v.Key;
             return result;
         }

@@ -90,6 +90,7 @@ struct ConfigResult {
     ConfigStatus Status = ConfigStatus::Ok;
     std::string Path;     // the configuration file
     std::string Failed;   // "section/key" of a failed write
+    unsigned long Error = 0;   // the system's error code of a failed write
     bool Ok() const { return Status == ConfigStatus::Ok; }
 };
 

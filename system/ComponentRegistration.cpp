@@ -1,5 +1,8 @@
 #include "system/ComponentRegistration.h"
 
+#include <cstdio>
+
+#include "system/RunLog.h"
 #include "system/SafeLoad.h"
 #include "system/UniqueHandle.h"
 
@@ -13,6 +16,18 @@ const char* RegisterStatusText(RegisterStatus s) {
     case RegisterStatus::EntryPointFailed: return "its registration reported failure";
     }
     return "?";
+}
+
+std::string Describe(const RegisterResult& r) {
+    std::string text = RegisterStatusText(r.Status);
+    if (r.Status == RegisterStatus::LoadFailed) {
+        text += " (" + SystemErrorText(r.Detail) + ")";
+    } else if (r.Status == RegisterStatus::EntryPointFailed) {
+        char hr[16];
+        std::snprintf(hr, sizeof hr, "0x%08lX", static_cast<unsigned long>(r.Detail));
+        text += std::string(" (") + hr + ")";
+    }
+    return text;
 }
 
 RegisterResult CallRegistrationEntryPoint(const std::string& fullPath, bool doRegister) {

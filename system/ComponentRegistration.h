@@ -48,6 +48,9 @@ struct RegisterResult {
     DWORD Detail = 0;
     bool Ok() const { return Status == RegisterStatus::Ok; }
 };
+// "registered", "does not load (error 126: ...)", "has no registration entry
+// point", "its registration reported failure (0x80004005)": for the run's log.
+std::string Describe(const RegisterResult& r);
 
 // Loads the component at fullPath (its own folder searched for the DLLs it
 // needs), calls DllRegisterServer (doRegister) or DllUnregisterServer, and

@@ -11,6 +11,7 @@
 #include "install/DemoProjects.h"
 #include "system/ComponentRegistration.h"
 #include "system/NtfsHelp.h"
+#include "system/RunLog.h"
 #include "wizard/TM.h"
 
 namespace {
@@ -33,11 +34,18 @@ void TM::Configure() {
         Info1->SetCaption("");
         Info2->SetCaption(kConfigurationText);
         RepaintNow();
-        if (!install::WriteConfiguration(AppDataDir, DocsDir).Ok())
-            CriticalError(install::kConfigFileMissingCode);
+        const install::ConfigResult config = install::WriteConfiguration(AppDataDir, DocsDir);
+        if (!config.Ok()) {
+            std::string cause = "configuration file " + config.Path + ": " +
+                                install::ConfigStatusText(config.Status);
+            if (!config.Failed.empty())
+                cause += " (" + config.Failed + ", " + sys::SystemErrorText(config.Error) + ")";
+            Fail(install::kConfigFileMissingCode, cause);
+        }
+        sys::RunLog("configuration file " + config.Path + ": keys written");
         for (const sys::TComponent& c : sys::kComponents)
             if (!RegisterComponent(AppDir + c.File, true))
-                CriticalError(c.InstallErrorCode);
+                Fail(c.InstallErrorCode, "component " + AppDir + c.File + " not registered");
     } else {
         // an update keeps its configuration file and goes on whatever a
         // component reports: the earlier installation registered them
@@ -54,7 +62,13 @@ void TM::Configure() {
     RepaintNow();
     TNTFSHelp ntfs;
     for (const std::string& dir : {AppDataDir, DocsDir}) {
-        if (ntfs.IsNTFS(dir) && !ntfs.SetAccessRights(dir)) {
+        if (!ntfs.IsNTFS(dir)) {
+            sys::RunLog("access rights for " + dir + ": volume without access lists");
+            continue;
+        }
+        const bool granted = ntfs.SetAccessRights(dir);
+        sys::RunLog("access rights for " + dir + (granted ? ": granted" : ": not granted"));
+        if (!granted) {
             Info1->SetCaption(kAccessErrorPrefix + dir + kAccessErrorSuffix);
             RepaintNow();
             Sleep(kAccessErrorShowMs);
@@ -68,10 +82,15 @@ void TM::PrepareDemoProjects() {
     RepaintNow();
     const install::DemoStatus status = install::PrepareDemoProjects(AppDir, ProjectsDir, Handle());
     if (status != install::DemoStatus::Ok)
-        CriticalError(install::DemoErrorCode(status));
+        Fail(install::DemoErrorCode(status), std::string("demo projects in ") + ProjectsDir + ": " +
+                                                 install::DemoStatusText(status));
+    sys::RunLog("demo projects in " + ProjectsDir + ": songs converted");
 }
 
 bool TM::RegisterComponent(const std::string& FileName, bool DoRegister) {
     // a component whose own registration reports failure counts as failed
-    return sys::CallRegistrationEntryPoint(FileName, DoRegister).Ok();
+    const sys::RegisterResult r = sys::CallRegistrationEntryPoint(FileName, DoRegister);
+    sys::RunLog(std::string(DoRegister ? "register " : "unregister ") + FileName + ": " +
+                sys::Describe(r));
+    return r.Ok();
 }

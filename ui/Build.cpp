@@ -34,6 +34,7 @@ std::unique_ptr<TControl> MakeControl(const ControlDesc& d) {
         break;
     }
     case Kind::FlatButton: c = std::make_unique<TFlatButton>(); break;
+    case Kind::Button: c = std::make_unique<TButton>(); break;
     case Kind::ProgressFill: {
         auto p = std::make_unique<TProgressFill>();
         p->ShowCaption = (d.looks & lkShowCaption) != 0;

@@ -38,8 +38,11 @@ constexpr ControlIdEntry kControlIds[] = {
     {"Label24", 325}, {"Shape3", 326}, {"Label8", 327}, {"Sys", 328},
     // Pg3
     {"Label10", 330},
-    // Pg4 and the download frame placed on it
-    {"Pg4Panel", 340}, {"DownloadFrame", 341}, {"Title", 342},
+    // Pg4 and the download frame placed on it. The frame's P, T3 and Info2
+    // share their names, and so their IDs, with Pg6's controls: look them up
+    // below DownloadFrame.
+    {"Pg4Panel", 340}, {"DownloadFrame", 341}, {"Title", 342}, {"Title2", 343}, {"T2", 344},
+    {"Info3", 345}, {"Btn", 346},
     // Pg5
     {"Label11", 350}, {"Shape4", 351}, {"Label12", 352}, {"D1", 353}, {"Label14", 354},
     {"D2", 355}, {"Label16", 356}, {"D3", 357},

@@ -36,10 +36,11 @@ enum Looks : unsigned {
     lkGradient    = 1u << 10,  // panel: diagonal gradient from Color to white
     lkSelWhiteRed = 1u << 11,  // list box: selected row white with red text
     lkFixedSize   = 1u << 12,  // label: one line in its given width, cut with an ellipsis
+    lkCentre      = 1u << 13,  // label: text centred in its box
 };
 
 enum class Kind { Panel, PageList, Page, Label, Shape, Image, FlatButton, ProgressFill, Memo,
-                  ColumnListBox };
+                  ColumnListBox, Button };
 
 constexpr COLORREF kDefaultColor = CLR_INVALID;
 
@@ -208,6 +209,16 @@ public:
     // Runs OnClick as a click would (when visible and enabled).
     void Click();
     bool hot_ = false;   // mouse over the button
+};
+
+// Standard push button (a BUTTON window of the system's look).
+class TButton : public TControl {
+public:
+    std::function<void()> OnClick;
+    void CreateHandle() override;
+    void Command(int code) override;
+    // Runs OnClick as a click would (when visible and enabled).
+    void Click();
 };
 
 // Gradient progress fill (lime to green on a lowered bevel) with an optional

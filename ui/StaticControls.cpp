@@ -65,7 +65,8 @@ bool TLabel::DrawItem(const DRAWITEMSTRUCT& d) {
         fg = kSilver;
     SetTextColor(d.hDC, fg);
     HGDIOBJ old = SelectObject(d.hDC, Font());
-    UINT flags = DT_NOPREFIX | DT_EXPANDTABS | ((Looks & lkAlignRight) ? DT_RIGHT : DT_LEFT);
+    UINT flags = DT_NOPREFIX | DT_EXPANDTABS |
+                 ((Looks & lkAlignRight) ? DT_RIGHT : (Looks & lkCentre) ? DT_CENTER : DT_LEFT);
     if (caption_.find('\n') == std::string::npos && (Looks & lkFixedSize))
         flags |= DT_SINGLELINE | DT_END_ELLIPSIS;
     else

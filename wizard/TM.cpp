@@ -19,7 +19,7 @@
 
 TM* M = nullptr;
 THelp* HelpObj = nullptr;
-TDownload* Download = nullptr;
+std::unique_ptr<TDownload> Download;
 bool SkipRun = false;
 
 const char* const kHomePageUrl = CORVANA_HOME_PAGE_URL;
@@ -91,10 +91,7 @@ TM::TM(const char* commandLine) {
 
 TM::~TM() {
     FormDestroy(this);
-    if (Download) {
-        delete Download;
-        Download = nullptr;
-    }
+    Download.reset();
     Form.reset();
     delete Zip;
     Zip = nullptr;
@@ -250,7 +247,8 @@ void TM::Btn1Click(void* Sender) {
     case stWarning:
         Step = stDownload;
         if (CodecMissing) {
-            Download = new TDownload(this);
+            Download = std::make_unique<TDownload>(Form.get());
+            Download->ShowBox = ShowMessage;   // the program's one message box
             Download->SetParent(Pg4Panel);
             Download->Title->SetCaption("Optional download 'K-Lite codec pack'");
             Download->SetSource(ExeDir, kCodecInfoUrl);
@@ -261,10 +259,7 @@ void TM::Btn1Click(void* Sender) {
         break;
 
     case stDownload:
-        if (Download) {
-            delete Download;
-            Download = nullptr;
-        }
+        Download.reset();   // ends whatever the frame is doing
         ComputeInstallDirs();
         Btn1->SetCaption("Install");
         ShowPage(Pg5);

@@ -178,8 +178,9 @@ public:
 extern TM* M;
 // the probe object, created by TM's constructor, never destroyed
 extern THelp* HelpObj;
-// the codec download frame while it exists
-extern TDownload* Download;
+// the codec download frame while it exists; its one owner (the form's
+// destructor and step 4 reset it)
+extern std::unique_ptr<TDownload> Download;
 // set while the form is built; cleared once a run mode is recognised
 extern bool SkipRun;
 

@@ -1,5 +1,5 @@
 // Delay-loaded imports of the libraries that are not "known DLLs" of
-// Windows (version.dll, wininet.dll, msimg32.dll). A direct import of such a
+// Windows (version.dll, wininet.dll, msimg32.dll, wintrust.dll, crypt32.dll). A direct import of such a
 // library would be looked for in the program's folder by the loader before
 // any of our code runs, so a file planted beside setup.exe in a download
 // folder would be loaded in its place.
@@ -16,6 +16,8 @@
 // libraries; using another one is a link error until it is added here.
 #include <windows.h>
 #include <wininet.h>
+#include <wincrypt.h>
+#include <wintrust.h>
 
 #include <cstring>
 
@@ -110,3 +112,35 @@ DELAY("wininet.dll", BOOL, InternetQueryDataAvailable, 16,
       (HINTERNET h, LPDWORD available, DWORD flags, DWORD_PTR ctx), (h, available, flags, ctx))
 DELAY("wininet.dll", INTERNET_STATUS_CALLBACK, InternetSetStatusCallbackA, 8,
       (HINTERNET h, INTERNET_STATUS_CALLBACK cb), (h, cb))
+
+// DELAY_DIRECT(dll, return type, name, (parameters), (arguments)): the same
+// for functions the headers declare without dllimport (called directly
+// rather than through an import slot): defines the function itself.
+#define DELAY_DIRECT(dll, Ret, Name, Params, Args)                                      \
+    extern "C" Ret WINAPI Name Params {                                                 \
+        using R = Ret;                                                                   \
+        using Fn = R(WINAPI*) Params;                                                    \
+        static void* slot = nullptr;                                                     \
+        auto fn = reinterpret_cast<Fn>(slot ? slot : Resolve(dll, #Name, &slot));        \
+        if (!fn)                                                                         \
+            return R();                                                                  \
+        return fn Args;                                                                  \
+    }
+
+// ---- wintrust.dll and crypt32.dll (the signature check of the download)
+DELAY_DIRECT("wintrust.dll", LONG, WinVerifyTrust, (HWND w, GUID* action, LPVOID data),
+             (w, action, data))
+DELAY_DIRECT("wintrust.dll", CRYPT_PROVIDER_DATA*, WTHelperProvDataFromStateData,
+             (HANDLE state), (state))
+DELAY_DIRECT("wintrust.dll", CRYPT_PROVIDER_SGNR*, WTHelperGetProvSignerFromChain,
+             (CRYPT_PROVIDER_DATA* data, DWORD signer, WINBOOL counter, DWORD counterIndex),
+             (data, signer, counter, counterIndex))
+DELAY("crypt32.dll", BOOL, CertGetCertificateChain, 32,
+      (HCERTCHAINENGINE engine, PCCERT_CONTEXT cert, LPFILETIME time, HCERTSTORE store,
+       PCERT_CHAIN_PARA para, DWORD flags, LPVOID reserved, PCCERT_CHAIN_CONTEXT* chain),
+      (engine, cert, time, store, para, flags, reserved, chain))
+DELAY("crypt32.dll", BOOL, CertVerifyCertificateChainPolicy, 16,
+      (LPCSTR policy, PCCERT_CHAIN_CONTEXT chain, PCERT_CHAIN_POLICY_PARA para,
+       PCERT_CHAIN_POLICY_STATUS status),
+      (policy, chain, para, status))
+DELAY("crypt32.dll", void, CertFreeCertificateChain, 4, (PCCERT_CHAIN_CONTEXT chain), (chain))

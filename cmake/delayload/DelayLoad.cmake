@@ -1,6 +1,7 @@
 # Libraries that are not "known DLLs" of Windows (version.dll, wininet.dll,
-# msimg32.dll) would be looked for in the program's folder by the loader
-# before any of our code runs, so setup.exe never imports them directly:
+# msimg32.dll, wintrust.dll, crypt32.dll) would be looked for in the
+# program's folder by the loader before any of our code runs, so setup.exe
+# never imports them directly:
 # cmake/delayload/DelayImports.cpp defines the import slots of the functions
 # we use and loads each library by its full path in the system directory on
 # the first call. (dlltool's --output-delaylib libraries are not used: with
@@ -8,5 +9,6 @@
 # were dropped and the first call jumped to address 0.)
 #
 # corvana_system, the lowest layer, carries the slots, so every library
-# above it finds them; nothing links -lversion, -lwininet or -lmsimg32.
+# above it finds them; nothing links -lversion, -lwininet, -lmsimg32,
+# -lwintrust or -lcrypt32.
 target_sources(corvana_system PRIVATE ${CMAKE_SOURCE_DIR}/cmake/delayload/DelayImports.cpp)

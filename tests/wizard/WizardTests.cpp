@@ -194,8 +194,8 @@ TEST_P(InstallFlow, NextWalksThePagesOfTheFlags) {
             // the download frame fills the panel of Pg4
             ASSERT_NE(Download, nullptr);
             EXPECT_EQ(Download->Title->Caption(), "Optional download 'K-Lite codec pack'");
-            EXPECT_EQ(Download->ExeDir, f.ExeDir);
-            EXPECT_EQ(Download->Url, kCodecInfoUrl);
+            EXPECT_EQ(Download->Folder, f.ExeDir);
+            EXPECT_EQ(Download->InfoUrl, kCodecInfoUrl);
             ASSERT_NE(Download->Frame->Handle(), nullptr);
             EXPECT_EQ(GetParent(Download->Frame->Handle()), f.Pg4Panel->Handle());
             RECT r1, r2;

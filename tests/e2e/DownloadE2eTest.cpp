@@ -1,0 +1,218 @@
+// The codec-pack download through the real setup.exe: the wizard's own
+// information address, reached through the system's proxy configuration,
+// which in this test's prefix names the HTTP server of the tests on
+// 127.0.0.1 (the server answers a proxy request from its own files).
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <memory>
+
+#include "DownloadTestSupport.h"
+#include "SetupDriver.h"
+#include "ui/ControlIds.h"
+
+using namespace e2e;
+
+namespace {
+
+const char kMarker[] = "C:\\pack-ran.txt";
+// the path and query of the wizard's information address
+const char kInfoPath[] = "support/klite.php";
+const char kInfoRequest[] = "/support/klite.php?who=qpt2setup";
+const char kPackHost[] = "http://www.corvana-audio.example";
+
+// The proxy of this prefix's Internet settings (HKCU), as a user sets it.
+bool UseProxy(int port) {
+    HKEY k;
+    if (RegCreateKeyExA(HKEY_CURRENT_USER,
+                        "Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings", 0,
+                        nullptr, 0, KEY_SET_VALUE, nullptr, &k, nullptr) != ERROR_SUCCESS)
+        return false;
+    DWORD on = 1;
+    std::string server = "127.0.0.1:" + std::to_string(port);
+    bool ok = RegSetValueExA(k, "ProxyEnable", 0, REG_DWORD, (const BYTE*)&on, sizeof on) ==
+                  ERROR_SUCCESS &&
+              RegSetValueExA(k, "ProxyServer", 0, REG_SZ, (const BYTE*)server.c_str(),
+                             (DWORD)server.size() + 1) == ERROR_SUCCESS;
+    RegCloseKey(k);
+    return ok;
+}
+
+class DownloadE2E : public ::testing::Test {
+protected:
+    std::unique_ptr<dltest::TestServer> server;
+    std::unique_ptr<SetupRun> run;
+    long long packSize = 0;
+
+    void SetUp() override {
+        DeleteFileA(kMarker);
+        std::string error;
+        ASSERT_TRUE(dltest::AddTestRoot(dltest::SignedDir() + "test-root.der", &error)) << error;
+        server = std::make_unique<dltest::TestServer>("C:\\dlserver\\");
+        ASSERT_TRUE(server->Ready()) << server->Error();
+        ASSERT_TRUE(UseProxy(server->Port()));
+        packSize = dltest::FileSize(dltest::SignedDir() + "pack-signed.exe");
+        ASSERT_TRUE(server->PutFile("pack/klcodec.exe", dltest::SignedDir() + "pack-signed.exe"));
+        const std::string dist = WinePath(E2E_DIST_DIR) + "\\";
+        run = std::make_unique<SetupRun>(dist + "setup.exe",
+                                         std::vector<std::string>{dist + "UnzDll.dll",
+                                                                  dist + "qptinst.ilb"});
+        ASSERT_TRUE(run->Ready()) << run->Error();
+    }
+
+    void TearDown() override {
+        run.reset();   // ends setup.exe if it still runs
+        server.reset();
+    }
+
+    void ServeInfo(const std::string& packQuery) {
+        std::string url = std::string(kPackHost) + "/pack/klcodec.exe" + packQuery;
+        std::string size = std::to_string(packSize);
+        ASSERT_TRUE(server->Put(kInfoPath, dltest::InfoFile(url.c_str(), "codecs.example",
+                                                            "K-Lite Codec Pack 1.0", "klcodec.exe",
+                                                            size.c_str())));
+    }
+
+    // "Agree", then "Next" until Pg4 with the download frame shows.
+    void WalkToDownloadPage() {
+        ASSERT_TRUE(run->StartAndWaitWindow("/i")) << run->Error();
+        for (int i = 0; i < 4 && !run->Shown("Pg4"); ++i) {
+            std::string before = run->VisiblePages().empty() ? "" : run->VisiblePages()[0];
+            ASSERT_TRUE(Click(run->Control("Btn1")));
+            ASSERT_TRUE(WaitUntil(
+                [&] {
+                    return !MessageBoxes(run->Proc().Pid()).empty() ||
+                           (!run->VisiblePages().empty() && run->VisiblePages()[0] != before &&
+                            run->VisiblePages()[0] != "Pg1" && run->Shown("Btn1"));
+                },
+                kWindowTimeoutMs))
+                << "no next page after " << before;
+            ASSERT_TRUE(MessageBoxes(run->Proc().Pid()).empty())
+                << MessageBoxText(MessageBoxes(run->Proc().Pid())[0]);
+        }
+        ASSERT_TRUE(run->Shown("Pg4"));
+        ASSERT_NE(Frame(), nullptr);
+    }
+
+    HWND Frame() const { return run->Control("DownloadFrame"); }
+    // A control of the frame (its P, T3 and Info2 share IDs with Pg6's).
+    HWND InFrame(const char* name) const {
+        HWND f = Frame();
+        return f ? FindById(f, ui::ControlIdByName(name)) : nullptr;
+    }
+    std::string FrameText(const char* name) const {
+        HWND h = InFrame(name);
+        return h ? TextOf(h) : "<no " + std::string(name) + ">";
+    }
+    std::string SetupFolderFile(const char* name) const { return run->Folder() + name; }
+};
+
+TEST_F(DownloadE2E, SignedInstallerIsFetchedThroughTheProxyAndStartedInTheSetupFolder) {
+    ServeInfo("");
+    WalkToDownloadPage();
+    EXPECT_EQ(FrameText("Btn"), "Download");
+    ASSERT_TRUE(Click(InFrame("Btn")));
+    bool done = WaitUntil(
+        [&] {
+            return FrameText("Info2") == "Complete." || !MessageBoxes(run->Proc().Pid()).empty();
+        },
+        kWindowTimeoutMs);
+    ASSERT_TRUE(MessageBoxes(run->Proc().Pid()).empty())
+        << MessageBoxText(MessageBoxes(run->Proc().Pid())[0]);
+    ASSERT_TRUE(done) << "Info2 \"" << FrameText("Info2") << "\"";
+    EXPECT_EQ(FrameText("Info3"), "K-Lite Codec Pack 1.0");
+    EXPECT_EQ(FrameText("Title2"), "host: codecs.example");
+    EXPECT_FALSE(IsShown(InFrame("Btn")));
+    std::string folder = run->Folder();
+    folder.pop_back();
+    // "Complete." shows just before the installer starts
+    EXPECT_TRUE(WaitUntil([&] { return dltest::ReadFileText(kMarker) == folder; }, kExitTimeoutMs))
+        << "the installer's working directory: \"" << dltest::ReadFileText(kMarker) << "\"";
+    EXPECT_EQ(dltest::FileSize(SetupFolderFile("klcodec.exe")), packSize);
+
+    std::vector<std::string> req = server->Requests();
+    ASSERT_EQ(req.size(), 2u);
+    EXPECT_NE(req[0].find(std::string("\"path\": \"") + kInfoRequest + "\""), std::string::npos)
+        << req[0];
+    EXPECT_NE(req[0].find("\"version\": \"HTTP/1.0\""), std::string::npos) << req[0];
+    EXPECT_NE(req[0].find("\"agent\": \"QPT2Setup\""), std::string::npos) << req[0];
+    EXPECT_NE(req[0].find("\"referer\": \"QPT2setup\""), std::string::npos) << req[0];
+    EXPECT_NE(req[1].find("\"path\": \"/pack/klcodec.exe\""), std::string::npos) << req[1];
+
+    // "Next": the frame goes, and with it the information file
+    EXPECT_TRUE(dltest::Exists(SetupFolderFile("download.tmp")));
+    ASSERT_TRUE(Click(run->Control("Btn1")));
+    ASSERT_TRUE(WaitUntil([&] { return run->Shown("Pg5"); }, kWindowTimeoutMs));
+    EXPECT_EQ(Frame(), nullptr);
+    EXPECT_FALSE(dltest::Exists(SetupFolderFile("download.tmp")));
+    EXPECT_TRUE(dltest::Exists(SetupFolderFile("klcodec.exe")));
+}
+
+TEST_F(DownloadE2E, NextDuringTheTransferDestroysTheFrameAndDeletesTheInformationFile) {
+    ServeInfo("?stall=1000");   // the installer goes silent after 1000 bytes
+    WalkToDownloadPage();
+    ASSERT_TRUE(Click(InFrame("Btn")));
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            return server->CountRequests("/pack/klcodec.exe") == 1 &&
+                   FrameText("Info3") == "K-Lite Codec Pack 1.0";
+        },
+        kWindowTimeoutMs))
+        << "Info3 \"" << FrameText("Info3") << "\"";
+    EXPECT_EQ(FrameText("Btn"), "Cancel");
+    EXPECT_TRUE(dltest::Exists(SetupFolderFile("download.tmp")));
+
+    double start = NowMs();
+    ASSERT_TRUE(Click(run->Control("Btn1")));
+    ASSERT_TRUE(WaitUntil([&] { return run->Shown("Pg5"); }, kWindowTimeoutMs));
+    std::printf("Next during a silent transfer: Pg5 after %.0f ms\n", NowMs() - start);
+    EXPECT_LT(NowMs() - start, 2000.0);
+    EXPECT_EQ(Frame(), nullptr);
+    EXPECT_FALSE(dltest::Exists(SetupFolderFile("download.tmp")));
+    EXPECT_FALSE(dltest::Exists(SetupFolderFile("klcodec.exe")));
+    EXPECT_FALSE(dltest::Exists(kMarker));
+    EXPECT_TRUE(MessageBoxes(run->Proc().Pid()).empty());
+
+    // the wizard goes on and ends normally while the server is still silent
+    ASSERT_TRUE(Click(run->Control("Btn2")));
+    DWORD code = 1;
+    ASSERT_TRUE(run->Proc().WaitExit(kExitTimeoutMs, &code));
+    EXPECT_EQ(code, 0u);
+}
+
+TEST_F(DownloadE2E, ClosingTheWindowDuringTheTransferEndsSetupAtOnce) {
+    ServeInfo("?stall=1000");
+    WalkToDownloadPage();
+    ASSERT_TRUE(Click(InFrame("Btn")));
+    ASSERT_TRUE(WaitUntil([&] { return server->CountRequests("/pack/klcodec.exe") == 1; },
+                          kWindowTimeoutMs));
+    double start = NowMs();
+    ASSERT_TRUE(PressCloseBox(run->Window()));
+    DWORD code = 1;
+    ASSERT_TRUE(run->Proc().WaitExit(kExitTimeoutMs, &code));
+    std::printf("close box during a silent transfer: ended after %.0f ms\n", NowMs() - start);
+    EXPECT_LT(NowMs() - start, 3000.0);
+    EXPECT_EQ(code, 0u);
+    EXPECT_FALSE(dltest::Exists(SetupFolderFile("download.tmp")));
+    EXPECT_FALSE(dltest::Exists(SetupFolderFile("klcodec.exe")));
+    EXPECT_TRUE(dltest::Files(run->Folder(), "dl*.tmp").empty());
+}
+
+TEST_F(DownloadE2E, UnsignedInstallerIsRefusedWithDownloadFailed) {
+    ASSERT_TRUE(server->PutFile("pack/klcodec.exe", dltest::SignedDir() + "pack-unsigned.exe"));
+    packSize = dltest::FileSize(dltest::SignedDir() + "pack-unsigned.exe");
+    ServeInfo("");
+    WalkToDownloadPage();
+    ASSERT_TRUE(Click(InFrame("Btn")));
+    HWND box = WaitMessageBox(run->Proc().Pid(), kBoxTimeoutMs);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(MessageBoxText(box), "Download failed.");
+    ASSERT_TRUE(PressDialogButton(box, "OK"));
+    ASSERT_TRUE(WaitUntil([&] { return FrameText("Btn") == "Download"; }, kWindowTimeoutMs));
+    EXPECT_EQ(server->CountRequests("/pack/klcodec.exe"), 1);
+    EXPECT_FALSE(dltest::Exists(SetupFolderFile("klcodec.exe")));
+    EXPECT_FALSE(dltest::Exists(kMarker));
+}
+
+} // namespace

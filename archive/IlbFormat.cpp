@@ -86,19 +86,6 @@ std::string TargetName(const EntryRecord& r) {
     return s.size() > 4 ? s.substr(4) : std::string();
 }
 
-bool ValidStoredName(const std::string& name) {
-    if (name.size() < kMinStoredName || name.size() > kMaxStoredName) return false;
-    for (unsigned char c : name) {
-        if (c < 32 || c == 127) return false;
-        if (std::strchr("\\/:*?\"<>|", c)) return false;
-    }
-    // the installed name (after the four-character prefix) must be a real name
-    std::string target = name.substr(4);
-    if (std::all_of(target.begin(), target.end(), [](char c) { return c == '.' || c == ' '; }))
-        return false;
-    return true;
-}
-
 size_t MemorySource::Read(void* buffer, size_t count) {
     size_t n = std::min(count, size_ - pos_);
     if (n) std::memcpy(buffer, data_ + pos_, n);
@@ -109,6 +96,7 @@ size_t MemorySource::Read(void* buffer, size_t count) {
 const char* ReadStatusText(ReadStatus s) {
     switch (s) {
     case ReadStatus::Ok: return "archive is well-formed";
+    case ReadStatus::Missing: return "no archive file";
     case ReadStatus::ShortSignature: return "fewer than 12 signature bytes";
     case ReadStatus::BadSignature: return "signature differs (not an installation archive)";
     case ReadStatus::ShortHeader: return "fewer than 24 header bytes";
@@ -135,9 +123,14 @@ ReadStatus ReadHeader(ByteSource& src, uint8_t key, ArchiveHeader& header) {
 }
 
 ReadStatus ReadArchive(ByteSource& src, uint8_t key, ArchiveHeader& header, bool wantPayloads,
-                       const std::function<bool(const Entry&)>& onEntry) {
+                       const EntryFn& onEntry) {
     ReadStatus st = ReadHeader(src, key, header);
     if (st != ReadStatus::Ok) return st;
+    return ReadEntries(src, key, header, wantPayloads, onEntry);
+}
+
+ReadStatus ReadEntries(ByteSource& src, uint8_t key, const ArchiveHeader& header,
+                       bool wantPayloads, const EntryFn& onEntry) {
     Entry e;
     std::vector<uint8_t> chunk(1 << 16);
     for (uint32_t i = 0; i < header.EntryCount; ++i) {

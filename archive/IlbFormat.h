@@ -2,15 +2,25 @@
 // headers, shared by setup.exe and the archive builder.
 //
 // File order (integers little-endian):
-//   12 bytes  signature "QPT2INSTALL" + one zero byte, plain
-//   24 bytes  ArchiveHeader, scrambled
-//   EntryCount entries, back to back, nothing after the last one:
-//      1 byte   n, length of the digest text (10..255)
-//      n bytes  digest text (hex MD5 of the installed file, either case)
-//      32 bytes EntryRecord, scrambled
-//      Size     payload (pass-phrase encrypted zip holding one member)
+//   offset 0    12 bytes  signature "QPT2INSTALL" + one zero byte, plain
+//   offset 12   24 bytes  ArchiveHeader, scrambled
+//   offset 36   EntryCount entries, back to back, nothing after the last one;
+//               offsets within one entry:
+//      0        1 byte   n, length of the digest text (10..255)
+//      1        n bytes  digest text (hex MD5 of the installed file, either case)
+//      1 + n    32 bytes EntryRecord, scrambled
+//      33 + n   Size     payload (pass-phrase encrypted zip holding one member)
 // Scrambling XORs every byte with one fixed byte; applying it twice
 // restores the bytes.
+//
+// ArchiveHeader, 24 bytes once unscrambled:
+//   0 VersionMajor (1)  1 VersionMinor (1)  2 VersionBuild (1)
+//   3 BuildDate (17, zero-terminated, at most 16 characters)
+//   20 EntryCount (4)
+// EntryRecord, 32 bytes once unscrambled:
+//   0 Kind (4)  4 StoredName (24, zero-terminated, 5..23 characters)
+//   28 Size (4, payload length, above 0)
+// The installed name is StoredName without its first four characters.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -68,8 +78,40 @@ std::string StoredNameText(const EntryRecord& r);
 // StoredName without its first four characters: the installed file name.
 std::string TargetName(const EntryRecord& r);
 // A stored name the format allows: 5..23 characters, no folder separators,
-// no control characters, no drive colon, not made only of dots.
+// no control characters, no drive colon, not made only of dots. The reader
+// takes every such name, so archives made before the stricter rule below
+// still read.
 bool ValidStoredName(const std::string& name);
+
+// The files of the setup itself, in the folder it runs from (and, for the
+// first two, in the application folder it copies itself to).
+extern const char* const kSetupFileName;    // "setup.exe"
+extern const char* const kUnzDllFileName;   // "UnzDll.dll"
+extern const char* const kArchiveFileName;  // "qptinst.ilb"
+
+// A name that Windows takes for a device, whatever the folder: CON, PRN,
+// AUX, NUL, CONIN$, CONOUT$, COM0-9 and LPT0-9, also with the superscript
+// digits 1, 2 and 3 (as ANSI bytes or as UTF-8), also followed by an
+// extension ("nul.txt", "COM1.tar.gz") or by blanks before it; any case.
+bool ReservedDeviceName(const std::string& name);
+
+// Why a stored name cannot be installed. The name is staged under its
+// stored name beside setup.exe and installed under its installed name, so
+// both must be file names that Windows keeps as they are.
+enum class NameProblem {
+    None,
+    Format,              // not a stored name the format allows (above)
+    DeviceName,          // stored or installed name is a device name
+    TrailingDotOrSpace,  // Windows would drop the trailing dots or blanks
+    SetupFile,           // stored or installed name is one of the setup's own files
+};
+const char* NameProblemText(NameProblem p);
+NameProblem InstallableNameProblem(const std::string& storedName);
+// True when an entry of that stored name can be staged and installed
+// without touching anything but its own files. The builder and the
+// verification refuse every other name; the copy step checks every record
+// with it before it writes anything.
+bool InstallableName(const std::string& storedName);
 
 // Forward-only source of bytes (a file, a memory block ...). Returns how
 // many bytes it delivered; fewer than asked means the end was reached.
@@ -92,6 +134,7 @@ private:
 // Where a walk over an archive stopped.
 enum class ReadStatus {
     Ok,
+    Missing,          // no archive file at that path
     ShortSignature,   // fewer than 12 signature bytes
     BadSignature,     // signature differs
     ShortHeader,      // fewer than 24 header bytes
@@ -116,13 +159,19 @@ struct Entry {
     std::vector<uint8_t> Payload;  // filled only when payloads are wanted
 };
 
-// Walks a whole archive strictly forward: header, then every entry. For
-// each entry, onEntry gets it (with the payload when wantPayloads, else the
+using EntryFn = std::function<bool(const Entry&)>;
+
+// Reads the header.EntryCount entries that follow the header, strictly
+// forward, and then checks that nothing follows the last one. For each
+// entry, onEntry gets it (with the payload when wantPayloads, else the
 // payload is read and dropped); returning false stops the walk. Memory for
 // a payload grows with the bytes actually present, never with the size a
 // damaged record claims.
+ReadStatus ReadEntries(ByteSource& src, uint8_t key, const ArchiveHeader& header,
+                       bool wantPayloads, const EntryFn& onEntry);
+
+// A whole archive: ReadHeader, then ReadEntries.
 ReadStatus ReadArchive(ByteSource& src, uint8_t key, ArchiveHeader& header,
-                       bool wantPayloads,
-                       const std::function<bool(const Entry&)>& onEntry);
+                       bool wantPayloads, const EntryFn& onEntry);
 
 } // namespace ilb

@@ -1,8 +1,12 @@
 #include "archive/ZipBuilder.h"
 
-#include "system/SafeLoad.h"
+#include "archive/IlbFormat.h"
+#include "archive/VerifiedLibrary.h"
+#include "system/KeptException.h"
 #include "unzdll/UnzDll.h"
-#include "wizard/Seams.h"
+
+// kUnzDllSha256: the digest of the UnzDll.dll built with this program
+#include "UnzDllDigest.h"
 
 struct TZipBuilder::Api {
     decltype(&UnzList) List = nullptr;
@@ -19,21 +23,41 @@ std::string ProgramFolder() {
     size_t cut = p.find_last_of('\\');
     return cut == std::string::npos ? std::string() : p.substr(0, cut + 1);
 }
-void UNZ_API AddMember(void* c, const char* name, unsigned long long) {
-    static_cast<std::vector<std::string>*>(c)->push_back(name ? name : "");
-}
 } // namespace
 
-// the library's callbacks, forwarded to the events
+// The library's callbacks, forwarded to the events. They are the boundary:
+// nothing thrown beyond them may reach the library's frames, so whatever
+// is thrown is kept for the operation to throw again, and the library is
+// told to stop (answer 1).
 struct TZipBuilderCallbacks {
-    static void UNZ_API Progress(void* c, int kind, const char* name, unsigned long long size) {
-        if (kind == UNZ_PROGRESS_END) return;  // Extract raises it once, itself
-        static_cast<TZipBuilder*>(c)->Progress(kind, name ? name : "", int64_t(size));
+    template <class Fn>
+    static int Guard(void* c, Fn fn) noexcept {
+        auto* zip = static_cast<TZipBuilder*>(c);
+        if (zip->pending_) return 1;
+        try {
+            fn(*zip);
+            return 0;
+        } catch (...) {
+            zip->pending_ = std::current_exception();
+            return 1;
+        }
     }
-    static void UNZ_API Message(void* c, int code, const char* text) {
-        static_cast<TZipBuilder*>(c)->Message(code, text ? text : "");
+    static int UNZ_API AddMember(void* c, const char* name, unsigned long long) {
+        return Guard(c, [&](TZipBuilder& z) { z.members_.push_back(name ? name : ""); });
+    }
+    static int UNZ_API Progress(void* c, int kind, const char* name, unsigned long long size) {
+        if (kind == UNZ_PROGRESS_END) return 0;  // Extract raises it once, itself
+        return Guard(c, [&](TZipBuilder& z) { z.Progress(kind, name ? name : "", int64_t(size)); });
+    }
+    static int UNZ_API Message(void* c, int code, const char* text) {
+        return Guard(c, [&](TZipBuilder& z) { z.Message(code, text ? text : ""); });
     }
 };
+
+TZipMessageBox& TZipBuilder::DefaultShowBox() {
+    static TZipMessageBox box;
+    return box;
+}
 
 TZipBuilder::TZipBuilder(void* owner) : owner_(owner), api_(new Api) {}
 
@@ -48,7 +72,7 @@ bool TZipBuilder::Load() {
     loadTried_ = true;
     std::string dir = DLLDirectory.empty() ? ProgramFolder() : DLLDirectory;
     if (!dir.empty() && dir.back() != '\\' && dir.back() != '/') dir += '\\';
-    HMODULE h = LoadLibraryFullPath(dir + "UnzDll.dll");
+    HMODULE h = archive::LoadVerifiedLibrary(dir + ilb::kUnzDllFileName, kUnzDllSha256);
     if (!h) return false;
     auto get = [&](const char* name) { return GetProcAddress(h, name); };
     api_->List = reinterpret_cast<decltype(api_->List)>(get("UnzList"));
@@ -64,6 +88,13 @@ bool TZipBuilder::Load() {
     return true;
 }
 
+void TZipBuilder::RethrowPending() {
+    if (!pending_) return;
+    std::exception_ptr e = pending_;
+    pending_ = nullptr;
+    std::rethrow_exception(e);
+}
+
 bool TZipBuilder::DllLoaded() { return Load(); }
 
 void TZipBuilder::PumpMessages() {
@@ -75,6 +106,9 @@ void TZipBuilder::PumpMessages() {
         }
         TranslateMessage(&msg);
         DispatchMessageA(&msg);
+        // what a window procedure kept comes out here, inside the callback
+        // boundary, and ends the library call
+        sys::RethrowKeptException();
     }
 }
 
@@ -93,7 +127,11 @@ void TZipBuilder::DllMissing() {
     Message(0, text);
     if (!Unattended) {
         HWND owner = GetActiveWindow();
-        ShowMessage(owner, text, "Error", MB_OK | MB_ICONERROR);
+        const TZipMessageBox& box = ShowBox ? ShowBox : DefaultShowBox();
+        if (box)
+            box(owner, text, "Error", MB_OK | MB_ICONERROR);
+        else
+            MessageBoxA(owner, text.c_str(), "Error", MB_OK | MB_ICONERROR);
     }
 }
 
@@ -110,7 +148,9 @@ void TZipBuilder::List() {
         DllMissing();
         return;
     }
-    int n = api_->List(zipFileName_.c_str(), AddMember, &members_);
+    int n = api_->List(zipFileName_.c_str(), TZipBuilderCallbacks::AddMember, this);
+    if (pending_) members_.clear();
+    RethrowPending();
     if (n < 0) {
         members_.clear();
         Message(-n, "Cannot read the zip file " + zipFileName_);
@@ -136,6 +176,7 @@ int TZipBuilder::Extract() {
         successCnt_ = api_->ExtractAll(zipFileName_.c_str(), password, base.c_str(), flags,
                                        TZipBuilderCallbacks::Progress,
                                        TZipBuilderCallbacks::Message, this);
+        RethrowPending();
     } else {
         for (const std::string& spec : FSpecArgs) {
             Progress(NewFile, spec, 0);

@@ -1,6 +1,9 @@
 // TZipBuilder: the zip component of the copy step, on our "UnzDll.dll"
 // (unzdll/UnzDll.h), which it loads at run time by full path from the folder
-// of the running program (or DLLDirectory when set).
+// of the running program (or DLLDirectory when set), and only when the file
+// there is the UnzDll.dll built with this program (its SHA-256 digest is
+// written in at build time). Any other file counts as a library that
+// cannot be loaded.
 //
 // Settings mirror the component the wizard was designed with: Password,
 // TempDir, ExtrBaseDir, ExtrOptions (ExtrOverWrite, ExtrDirNames), FSpecArgs
@@ -12,10 +15,21 @@
 // nothing extracted, OnMessage with code 0 and a message box of its own
 // (unless Unattended). Extract always ends with one end-of-batch progress
 // event (kind 2) when OnProgress is set, so nothing waiting for it hangs.
+//
+// Exceptions: an exception thrown while the library works (by an event
+// handler, or an out-of-memory) cannot unwind through the library's frames.
+// It is caught where the library calls back, kept, the library is told to
+// stop, and it is thrown again from the operation (List, SetZipFileName,
+// Extract) once the library has returned; no end-of-batch event is raised
+// then. A window procedure run while messages are processed cannot throw
+// through the system's DispatchMessage either: it keeps its exception with
+// sys::KeepCurrentException (system/KeptException.h), and the component
+// takes it over the same way right after DispatchMessage returns.
 #pragma once
 #include <windows.h>
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <string>
 #include <vector>
@@ -35,6 +49,10 @@ enum TExtrOpt : unsigned {
     ExtrOverWrite = 2u,  // replace existing files
 };
 
+// Shows one of the component's own message boxes; answers like MessageBoxA.
+using TZipMessageBox = std::function<int(HWND owner, const std::string& text,
+                                         const std::string& caption, UINT flags)>;
+
 class TZipBuilder {
 public:
     explicit TZipBuilder(void* owner = nullptr);
@@ -50,6 +68,11 @@ public:
     std::vector<std::string> FSpecArgs;      // member names; empty: every member
     std::string DLLDirectory;                // empty: the program's own folder
     bool Unattended = false;                 // true: no message boxes of its own
+    TZipMessageBox ShowBox;                  // empty: DefaultShowBox()
+
+    // How every component without a ShowBox of its own shows its boxes
+    // (empty: MessageBoxA). The wizard sets it once for the whole program.
+    static TZipMessageBox& DefaultShowBox();
 
     // ---- events (Sender is this component)
     std::function<void(void* Sender, int ProgrType, const std::string& FileName,
@@ -78,6 +101,7 @@ public:
 private:
     friend struct TZipBuilderCallbacks;
     bool Load();
+    void RethrowPending();
     void Message(int code, const std::string& text);
     void Progress(int kind, const std::string& name, int64_t size);
     void PumpMessages();
@@ -90,6 +114,7 @@ private:
     std::vector<std::string> members_;
     HMODULE dll_ = nullptr;
     bool loadTried_ = false;
+    std::exception_ptr pending_;  // thrown inside a library call, rethrown after it
     struct Api;
     Api* api_;
 };

@@ -3,12 +3,33 @@
 // builds leave decryption out of unzip.c, and their 64-bit crypt.h reads
 // zlib's 32-bit CRC table as unsigned long, so the cipher lives here.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
 namespace ilb {
 
 constexpr size_t kZipCryptHeader = 12;
+
+// The CRC-32 table of the key schedule (polynomial 0xEDB88320), made by the
+// compiler: no table is built at run time, so any number of threads may
+// use the cipher at once.
+struct CrcTable {
+    uint32_t v[256];
+    constexpr uint32_t operator[](size_t i) const { return v[i]; }
+};
+constexpr CrcTable MakeCrcTable() {
+    CrcTable t{};
+    for (uint32_t n = 0; n < 256; ++n) {
+        uint32_t c = n;
+        for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+        t.v[n] = c;
+    }
+    return t;
+}
+inline constexpr CrcTable kCrcTable = MakeCrcTable();
+static_assert(kCrcTable[1] == 0x77073096u && kCrcTable[255] == 0x2D02EF8Du,
+              "CRC-32 table of zlib and PKWARE");
 
 class ZipCrypto {
 public:
@@ -39,20 +60,7 @@ public:
     }
 
 private:
-    static const uint32_t* Table() {
-        static uint32_t table[256];
-        static bool ready = false;
-        if (!ready) {
-            for (uint32_t n = 0; n < 256; ++n) {
-                uint32_t c = n;
-                for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-                table[n] = c;
-            }
-            ready = true;
-        }
-        return table;
-    }
-    static uint32_t Crc(uint32_t c, uint8_t b) { return Table()[(c ^ b) & 0xff] ^ (c >> 8); }
+    static uint32_t Crc(uint32_t c, uint8_t b) { return kCrcTable[(c ^ b) & 0xff] ^ (c >> 8); }
     void Update(uint8_t c) {
         k0_ = Crc(k0_, c);
         k1_ = (k1_ + (k0_ & 0xff)) * 134775813u + 1;

@@ -16,7 +16,9 @@ add_library(corvana::cryptopp STATIC IMPORTED)
 set_target_properties(corvana::cryptopp PROPERTIES
   IMPORTED_LOCATION "${CRYPTOPP_ROOT}/lib/libcryptopp.a"
   INTERFACE_INCLUDE_DIRECTORIES "${CRYPTOPP_ROOT}/include"
-  INTERFACE_COMPILE_DEFINITIONS "CRYPTOPP_ENABLE_NAMESPACE_WEAK=1")
+  # built with CRYPTOPP_DISABLE_ASM (scripts/bootstrap.sh): every user must
+  # see the same setting, or the layout of aligned state (SHA-256 ...) differs
+  INTERFACE_COMPILE_DEFINITIONS "CRYPTOPP_ENABLE_NAMESPACE_WEAK=1;CRYPTOPP_DISABLE_ASM")
 
 add_library(corvana::minizip STATIC IMPORTED)
 set_target_properties(corvana::minizip PROPERTIES

@@ -1,5 +1,7 @@
 #include "download/TDownload.h"
 
+#include "system/KeptException.h"
+
 #include <commctrl.h>
 
 #include "download/Authenticode.h"
@@ -65,7 +67,13 @@ LRESULT CALLBACK FrameSubclass(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR,
         RemoveWindowSubclass(h, FrameSubclass, 1);
         return DefSubclassProc(h, msg, wp, lp);
     }
-    return reinterpret_cast<TDownload*>(data)->FrameWindowProc(h, msg, wp, lp);
+    try {
+        return reinterpret_cast<TDownload*>(data)->FrameWindowProc(h, msg, wp, lp);
+    } catch (...) {
+        // thrown again by the message loop, once DispatchMessage returned
+        sys::KeepCurrentException();
+        return DefSubclassProc(h, msg, wp, lp);
+    }
 }
 
 bool FileExists(const std::string& path) {

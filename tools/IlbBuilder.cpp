@@ -7,6 +7,7 @@
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <stdexcept>
 
 #include "archive/PayloadCrypto.h"
 #include "tools/MemZip.h"
@@ -63,14 +64,17 @@ std::string Trim(const std::string& s) {
     return s.substr(b, e - b + 1);
 }
 
+// Reads a whole file into data; false when it cannot be opened or read to
+// its end. Memory that cannot be had throws (never a silently short read).
+// path is UTF-8 text (on Windows every name is opened by its full wide name).
 bool ReadWholeFile(const std::string& path, std::string& data) {
-    std::ifstream f(path, std::ios::binary);
+    std::ifstream f(fs::u8path(path), std::ios::binary | std::ios::ate);
     if (!f) return false;
-    std::ostringstream ss;
-    ss << f.rdbuf();
-    if (f.bad()) return false;
-    data = ss.str();
-    return true;
+    std::streamoff size = f.tellg();
+    if (size < 0 || !f.seekg(0)) return false;
+    if (uint64_t(size) > data.max_size()) throw std::length_error(path + " is too large to read");
+    data.assign(size_t(size), '\0');
+    return size == 0 || bool(f.read(&data[0], std::streamsize(size)));
 }
 
 class FileByteSource : public ByteSource {
@@ -152,9 +156,16 @@ bool ParseManifest(const std::string& text, const std::string& baseDir, Manifest
                 error = where + "kind must be a number 0-255, not \"" + f[0] + "\"";
                 return false;
             }
-            fs::path src = fs::u8path(f[1]);
-            if (src.is_relative() && !baseDir.empty()) src = fs::u8path(baseDir) / src;
-            e.Source = src.u8string();
+            try {
+                fs::path src = fs::u8path(f[1]);
+                if (src.is_relative() && !baseDir.empty()) src = fs::u8path(baseDir) / src;
+                e.Source = src.u8string();
+            } catch (const std::exception& x) {
+                // on Windows a path must be UTF-8 text to become a wide name
+                error = where + "source path \"" + f[1] + "\" cannot be used (is the manifest UTF-8?): " +
+                        x.what();
+                return false;
+            }
             e.StoredName = f[2];
             if (e.StoredName.size() < kMinStoredName || e.StoredName.size() > kMaxStoredName) {
                 error = where + "stored name \"" + e.StoredName +
@@ -165,6 +176,13 @@ bool ParseManifest(const std::string& text, const std::string& baseDir, Manifest
             if (!ValidStoredName(e.StoredName)) {
                 error = where + "stored name \"" + e.StoredName +
                         "\" must be a plain file name (no folders, no \\ / : * ? \" < > |)";
+                return false;
+            }
+            NameProblem problem = InstallableNameProblem(e.StoredName);
+            if (problem != NameProblem::None) {
+                error = where + "stored name \"" + e.StoredName + "\" cannot be installed: " +
+                        "it or its installed name \"" + e.StoredName.substr(4) + "\" is " +
+                        NameProblemText(problem);
                 return false;
             }
             m.Entries.push_back(e);
@@ -187,16 +205,45 @@ bool LoadManifest(const std::string& path, Manifest& m, std::string& error) {
     return ParseManifest(text, base.u8string(), m, error);
 }
 
+namespace {
+bool WriteArchive(const Manifest& m, const Secrets& s, const std::string& output,
+                  const BuildProgress& progress, std::string& error, std::string& tmp);
+} // namespace
+
 bool BuildArchive(const Manifest& m, const Secrets& s, const std::string& output,
                   const BuildProgress& progress, std::string& error) {
+    std::string tmp;
+    try {
+        return WriteArchive(m, s, output, progress, error, tmp);
+    } catch (const std::exception& x) {
+        // out of memory, a name the system cannot take ...: nothing is left
+        error = std::string("building the archive failed: ") + x.what();
+    }
+    if (!tmp.empty()) {
+        std::error_code ec;
+        fs::remove(fs::u8path(tmp), ec);
+    }
+    return false;
+}
+
+namespace {
+// BuildArchive's work; tmp names the temporary file once there is one.
+bool WriteArchive(const Manifest& m, const Secrets& s, const std::string& output,
+                  const BuildProgress& progress, std::string& error, std::string& tmp) {
     if (m.Entries.empty()) {
         error = "no entries";
         return false;
     }
-    // Check every source before writing anything.
+    // Check every name and every source before writing anything.
     uint64_t total = 0;
     std::vector<uint64_t> sizes;
     for (const auto& e : m.Entries) {
+        NameProblem problem = InstallableNameProblem(e.StoredName);
+        if (problem != NameProblem::None) {
+            error = "stored name \"" + e.StoredName + "\" cannot be installed: " +
+                    NameProblemText(problem);
+            return false;
+        }
         std::error_code ec;
         fs::path p = fs::u8path(e.Source);
         if (!fs::is_regular_file(p, ec)) {
@@ -220,7 +267,7 @@ bool BuildArchive(const Manifest& m, const Secrets& s, const std::string& output
     }
 
     std::random_device rd;
-    std::string tmp = output + ".partial-" + std::to_string(rd() % 1000000);
+    tmp = output + ".partial-" + std::to_string(rd() % 1000000);
     std::ofstream out(fs::u8path(tmp), std::ios::binary | std::ios::trunc);
     if (!out) {
         error = "cannot write " + tmp + ": " + std::strerror(errno);
@@ -294,15 +341,17 @@ bool BuildArchive(const Manifest& m, const Secrets& s, const std::string& output
         error = "cannot create " + output + ": " + ec.message();
         return false;
     }
+    tmp.clear();
     return true;
 }
+} // namespace
 
 namespace {
 VerifyReport Walk(const std::string& path, const Secrets& s, bool verify) {
     VerifyReport rep;
     std::ifstream in(fs::u8path(path), std::ios::binary);
     if (!in) {
-        rep.Status = ReadStatus::ShortSignature;
+        rep.Status = ReadStatus::Missing;
         rep.Lines.push_back("cannot open " + path);
         return rep;
     }
@@ -314,8 +363,14 @@ VerifyReport Walk(const std::string& path, const Secrets& s, bool verify) {
         line << "#" << e.Index << "  kind " << e.Record.Kind << " (" << KindText(e.Record.Kind)
              << ")  " << stored << " -> " << TargetName(e.Record) << "  payload "
              << e.Record.Size << " bytes  MD5 " << e.Digest;
+        // the reader takes such names; the setup must not install them
+        NameProblem problem = InstallableNameProblem(stored);
         if (!verify) {
+            if (problem != NameProblem::None)
+                line << "  (cannot be installed: " << NameProblemText(problem) << ")";
             ++rep.Good;
+        } else if (problem != NameProblem::None) {
+            line << "  FAILED: the name cannot be installed: " << NameProblemText(problem);
         } else {
             std::string zip, member, content, why;
             std::string cipher(e.Payload.begin(), e.Payload.end());

@@ -13,7 +13,9 @@
 // the source file is relative to the manifest's folder unless absolute; the
 // stored name has 5..23 characters without folder, and its first four
 // characters are dropped on installation ("0001readme.txt" installs
-// "readme.txt").
+// "readme.txt"); both names must be installable (ilb::InstallableName: no
+// device name, no trailing dot or blank, none of the setup's own files).
+// Paths are UTF-8 text.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -55,10 +57,11 @@ bool LoadManifest(const std::string& path, Manifest& m, std::string& error);
 using BuildProgress =
     std::function<void(uint64_t done, uint64_t total, size_t entry, const std::string& name)>;
 
-// Writes the archive to `output`: every source is checked first (exists,
-// readable), then the archive is written to a temporary file beside
-// `output` that replaces `output` only when complete. On failure nothing is
-// left (an existing `output` stays as it was) and `error` says why.
+// Writes the archive to `output`: every stored name and every source is
+// checked first (installable; exists, readable), then the archive is
+// written to a temporary file beside `output` that replaces `output` only
+// when complete. On failure nothing is left (an existing `output` stays as
+// it was) and `error` says why; this holds also when memory runs out.
 bool BuildArchive(const Manifest& m, const Secrets& s, const std::string& output,
                   const BuildProgress& progress, std::string& error);
 
@@ -73,7 +76,8 @@ struct VerifyReport {
 // Lists header and records (payloads skipped, so secrets other than the
 // scramble byte are not needed).
 VerifyReport ListArchive(const std::string& path, const Secrets& s);
-// Also decrypts, unzips and checks every digest.
+// Also decrypts, unzips and checks every digest, and fails every entry
+// whose stored name cannot be installed.
 VerifyReport VerifyArchive(const std::string& path, const Secrets& s);
 
 } // namespace ilb

@@ -4,6 +4,7 @@
 
 #include <commctrl.h>
 
+#include "system/KeptException.h"
 #include "ui/Internal.h"
 
 namespace ui {
@@ -199,7 +200,7 @@ LRESULT TForm::FormMessage(UINT msg, WPARAM wp, LPARAM lp, bool& handled) {
 
 namespace {
 
-LRESULT CALLBACK ContainerProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+LRESULT ContainerMessage(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     TControl* self = TControl::FromHandle(h);
     if (self && self->Handle() == h) {
         if (auto* form = dynamic_cast<TForm*>(self)) {
@@ -265,6 +266,17 @@ LRESULT CALLBACK ContainerProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         break;
     }
     return DefWindowProcA(h, msg, wp, lp);
+}
+
+// An exception must not unwind through DispatchMessage (system code): it is
+// kept here and thrown again by the message loop once the call returned.
+LRESULT CALLBACK ContainerProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+    try {
+        return ContainerMessage(h, msg, wp, lp);
+    } catch (...) {
+        sys::KeepCurrentException();
+        return DefWindowProcA(h, msg, wp, lp);
+    }
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 
 #include "ui/ControlIds.h"
 
+#include "system/KeptException.h"
 #include "ui/Internal.h"
 
 namespace ui {
@@ -61,6 +62,8 @@ int RunMessageLoop(TForm* form) {
             continue;
         TranslateMessage(&msg);
         DispatchMessageA(&msg);
+        // what a window procedure kept goes on from here
+        sys::RethrowKeptException();
     }
     return 0;
 }

@@ -10,7 +10,7 @@ namespace ui {
 namespace {
 
 LRESULT CALLBACK FlatButtonProc(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR,
-                                DWORD_PTR data) {
+                                DWORD_PTR data) noexcept {
     auto* b = reinterpret_cast<TFlatButton*>(data);
     switch (msg) {
     case WM_MOUSEMOVE:

@@ -10,6 +10,7 @@
 #include <minizip/iowin32.h>
 #include <zlib.h>
 
+#include "archive/IlbFormat.h"
 #include "archive/ZipCrypto.h"
 
 #include <cstdint>
@@ -68,19 +69,6 @@ std::vector<std::string> SplitPath(const std::string& s) {
     return parts;
 }
 
-bool ReservedDeviceName(const std::string& part) {
-    std::string stem = part.substr(0, part.find('.'));
-    while (!stem.empty() && stem.back() == ' ') stem.pop_back();
-    for (char& c : stem) c = char(toupper(static_cast<unsigned char>(c)));
-    static const char* const names[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
-    for (const char* n : names)
-        if (stem == n) return true;
-    if (stem.size() == 4 && (stem.compare(0, 3, "COM") == 0 || stem.compare(0, 3, "LPT") == 0) &&
-        stem[3] >= '0' && stem[3] <= '9')
-        return true;
-    return false;
-}
-
 // A name part that may become a file or folder name below the base folder.
 bool SafePart(const std::string& part) {
     if (part.empty()) return false;
@@ -91,7 +79,7 @@ bool SafePart(const std::string& part) {
     }
     if (onlyDots) return false;              // ".", "..", "..." and blanks
     if (part.back() == '.' || part.back() == ' ') return false;  // Windows would strip them
-    return !ReservedDeviceName(part);
+    return !ilb::ReservedDeviceName(part);
 }
 
 // The path below the base folder for a stored name, or false when the name
@@ -272,7 +260,20 @@ const char* CodeText(int code) {
     case UNZ_ERR_WRITE: return "cannot write the file";
     case UNZ_ERR_UNSAFE_NAME: return "stored name would lead outside the target folder";
     case UNZ_ERR_EXISTS: return "file exists and is not overwritten";
+    case UNZ_ERR_INTERNAL: return "out of memory or internal failure";
+    case UNZ_ERR_STOPPED: return "stopped";
     default: return "error";
+    }
+}
+
+// Runs an exported function's body: nothing thrown inside the library
+// leaves it (a caller built apart cannot unwind through these frames).
+template <class Body>
+int Guarded(int onFailure, Body body) noexcept {
+    try {
+        return body();
+    } catch (...) {
+        return onFailure;
     }
 }
 
@@ -280,112 +281,131 @@ const char* CodeText(int code) {
 
 extern "C" {
 
-int UNZ_API UnzVersion(void) { return 1; }
+int UNZ_API UnzVersion(void) { return 2; }
 
 int UNZ_API UnzList(const char* zipPath, UnzListProc onMember, void* context) {
-    Zip zip(zipPath);
-    if (!zip.f) return -UNZ_ERR_OPEN;
-    int count = 0;
-    for (int rc = unzGoToFirstFile(zip.f); rc == UNZ_OK; rc = unzGoToNextFile(zip.f)) {
-        Member m;
-        if (!CurrentMember(zip.f, m)) return -UNZ_ERR_OPEN;
-        if (m.IsFolder()) continue;
-        ++count;
-        if (onMember) onMember(context, m.name.c_str(), m.info.uncompressed_size);
-    }
-    return count;
+    return Guarded(-UNZ_ERR_INTERNAL, [&] {
+        Zip zip(zipPath);
+        if (!zip.f) return -UNZ_ERR_OPEN;
+        int count = 0;
+        for (int rc = unzGoToFirstFile(zip.f); rc == UNZ_OK; rc = unzGoToNextFile(zip.f)) {
+            Member m;
+            if (!CurrentMember(zip.f, m)) return -UNZ_ERR_OPEN;
+            if (m.IsFolder()) continue;
+            ++count;
+            if (onMember && onMember(context, m.name.c_str(), m.info.uncompressed_size) != 0)
+                return -UNZ_ERR_STOPPED;
+        }
+        return count;
+    });
 }
 
 int UNZ_API UnzExtractOne(const char* zipPath, const char* memberName, const char* password,
                           const char* baseDir, unsigned flags) {
-    if (!zipPath || !memberName || !*memberName || !baseDir || !*baseDir) return UNZ_ERR_ARGS;
-    Zip zip(zipPath);
-    if (!zip.f) return UNZ_ERR_OPEN;
-    for (int rc = unzGoToFirstFile(zip.f); rc == UNZ_OK; rc = unzGoToNextFile(zip.f)) {
-        Member m;
-        if (!CurrentMember(zip.f, m)) return UNZ_ERR_OPEN;
-        if (m.IsFolder()) continue;
-        if (_stricmp(m.name.c_str(), memberName) != 0 &&
-            _stricmp(BaseName(m.name).c_str(), memberName) != 0)
-            continue;
-        std::string rel, target;
-        if (!RelativeTarget(m.name, (flags & UNZ_KEEP_DIRS) != 0, rel) ||
-            !TargetPath(baseDir, rel, target))
-            return UNZ_ERR_UNSAFE_NAME;
-        return ExtractCurrent(zip.f, m, password, target, flags);
-    }
-    return UNZ_ERR_NOT_FOUND;
+    return Guarded(UNZ_ERR_INTERNAL, [&] {
+        if (!zipPath || !memberName || !*memberName || !baseDir || !*baseDir) return int(UNZ_ERR_ARGS);
+        Zip zip(zipPath);
+        if (!zip.f) return int(UNZ_ERR_OPEN);
+        for (int rc = unzGoToFirstFile(zip.f); rc == UNZ_OK; rc = unzGoToNextFile(zip.f)) {
+            Member m;
+            if (!CurrentMember(zip.f, m)) return int(UNZ_ERR_OPEN);
+            if (m.IsFolder()) continue;
+            if (_stricmp(m.name.c_str(), memberName) != 0 &&
+                _stricmp(BaseName(m.name).c_str(), memberName) != 0)
+                continue;
+            std::string rel, target;
+            if (!RelativeTarget(m.name, (flags & UNZ_KEEP_DIRS) != 0, rel) ||
+                !TargetPath(baseDir, rel, target))
+                return int(UNZ_ERR_UNSAFE_NAME);
+            return ExtractCurrent(zip.f, m, password, target, flags);
+        }
+        return int(UNZ_ERR_NOT_FOUND);
+    });
 }
 
 int UNZ_API UnzExtractAll(const char* zipPath, const char* password, const char* baseDir,
                           unsigned flags, UnzProgressProc progress, UnzMessageProc message,
                           void* context) {
-    auto tell = [&](int code, const std::string& text) {
-        if (message) message(context, code, text.c_str());
-    };
     int done = 0;
-    if (!zipPath || !baseDir || !*baseDir) {
-        tell(UNZ_ERR_ARGS, "missing zip or target folder");
-    } else {
+    bool stopped = false;
+    // a problem for the caller; false when the caller ends the batch
+    auto tell = [&](int code, const char* text) {
+        if (message && !stopped && message(context, code, text) != 0) stopped = true;
+        return !stopped;
+    };
+    int failed = Guarded(UNZ_ERR_INTERNAL, [&] {
+        if (!zipPath || !baseDir || !*baseDir) {
+            tell(UNZ_ERR_ARGS, "missing zip or target folder");
+            return int(UNZ_OK);
+        }
         Zip zip(zipPath);
         if (!zip.f) {
-            tell(UNZ_ERR_OPEN, std::string(CodeText(UNZ_ERR_OPEN)) + ": " + zipPath);
-        } else {
-            int rc = unzGoToFirstFile(zip.f);
-            for (; rc == UNZ_OK; rc = unzGoToNextFile(zip.f)) {
-                Member m;
-                if (!CurrentMember(zip.f, m)) {
-                    tell(UNZ_ERR_OPEN, "zip directory damaged");
-                    break;
-                }
-                if (m.IsFolder()) continue;
-                if (progress) progress(context, UNZ_PROGRESS_MEMBER, m.name.c_str(),
-                                       m.info.uncompressed_size);
-                std::string rel, target;
-                int code = UNZ_OK;
-                if (!RelativeTarget(m.name, (flags & UNZ_KEEP_DIRS) != 0, rel) ||
-                    !TargetPath(baseDir, rel, target))
-                    code = UNZ_ERR_UNSAFE_NAME;
-                else
-                    code = ExtractCurrent(zip.f, m, password, target, flags);
-                if (code == UNZ_OK)
-                    ++done;
-                else
-                    tell(code, std::string(CodeText(code)) + ": " + m.name);
-            }
-            if (rc != UNZ_OK && rc != UNZ_END_OF_LIST_OF_FILE)
-                tell(UNZ_ERR_OPEN, "zip directory damaged");
+            tell(UNZ_ERR_OPEN, (std::string(CodeText(UNZ_ERR_OPEN)) + ": " + zipPath).c_str());
+            return int(UNZ_OK);
         }
-    }
+        int rc = unzGoToFirstFile(zip.f);
+        for (; rc == UNZ_OK && !stopped; rc = unzGoToNextFile(zip.f)) {
+            Member m;
+            if (!CurrentMember(zip.f, m)) {
+                tell(UNZ_ERR_OPEN, "zip directory damaged");
+                return int(UNZ_OK);
+            }
+            if (m.IsFolder()) continue;
+            if (progress &&
+                progress(context, UNZ_PROGRESS_MEMBER, m.name.c_str(), m.info.uncompressed_size) != 0) {
+                stopped = true;
+                break;
+            }
+            std::string rel, target;
+            int code = UNZ_OK;
+            if (!RelativeTarget(m.name, (flags & UNZ_KEEP_DIRS) != 0, rel) ||
+                !TargetPath(baseDir, rel, target))
+                code = UNZ_ERR_UNSAFE_NAME;
+            else
+                code = ExtractCurrent(zip.f, m, password, target, flags);
+            if (code == UNZ_OK)
+                ++done;
+            else
+                tell(code, (std::string(CodeText(code)) + ": " + m.name).c_str());
+        }
+        if (!stopped && rc != UNZ_OK && rc != UNZ_END_OF_LIST_OF_FILE)
+            tell(UNZ_ERR_OPEN, "zip directory damaged");
+        return int(UNZ_OK);
+    });
+    // the batch ends with one notice, whatever happened inside
+    if (failed != UNZ_OK) tell(UNZ_ERR_INTERNAL, CodeText(UNZ_ERR_INTERNAL));
     if (progress) progress(context, UNZ_PROGRESS_END, "", 0);
     return done;
 }
 
 int UNZ_API UnzCopyFile(const char* source, const char* target) {
-    if (!source || !target) return UNZ_ERR_ARGS;
-    if (GetFileAttributesA(source) == INVALID_FILE_ATTRIBUTES) return UNZ_ERR_OPEN;
-    if (!CopyFileA(source, target, FALSE)) {
-        DWORD a = GetFileAttributesA(target);
-        if (a == INVALID_FILE_ATTRIBUTES || !(a & FILE_ATTRIBUTE_READONLY)) return UNZ_ERR_WRITE;
-        SetFileAttributesA(target, a & ~DWORD(FILE_ATTRIBUTE_READONLY));
-        if (!CopyFileA(source, target, FALSE)) return UNZ_ERR_WRITE;
-    }
-    // keep the source's date, whatever the copy did with it
-    HANDLE s = CreateFileA(source, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                           OPEN_EXISTING, 0, nullptr);
-    if (s != INVALID_HANDLE_VALUE) {
-        FILETIME c, a, w;
-        if (GetFileTime(s, &c, &a, &w)) {
-            HANDLE t = CreateFileA(target, FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr,
-                                   OPEN_EXISTING, 0, nullptr);
-            if (t != INVALID_HANDLE_VALUE) {
-                SetFileTime(t, nullptr, nullptr, &w);
-                CloseHandle(t);
-            }
+    return Guarded(UNZ_ERR_INTERNAL, [&] {
+        if (!source || !target) return int(UNZ_ERR_ARGS);
+        if (GetFileAttributesA(source) == INVALID_FILE_ATTRIBUTES) return int(UNZ_ERR_OPEN);
+        if (!CopyFileA(source, target, FALSE)) {
+            DWORD a = GetFileAttributesA(target);
+            if (a == INVALID_FILE_ATTRIBUTES || !(a & FILE_ATTRIBUTE_READONLY))
+                return int(UNZ_ERR_WRITE);
+            SetFileAttributesA(target, a & ~DWORD(FILE_ATTRIBUTE_READONLY));
+            if (!CopyFileA(source, target, FALSE)) return int(UNZ_ERR_WRITE);
         }
-        CloseHandle(s);
-    }
-    return UNZ_OK;
+        // keep the source's date, whatever the copy did with it
+        HANDLE s = CreateFileA(source, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                               OPEN_EXISTING, 0, nullptr);
+        if (s != INVALID_HANDLE_VALUE) {
+            FILETIME c, a, w;
+            if (GetFileTime(s, &c, &a, &w)) {
+                HANDLE t = CreateFileA(target, FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr,
+                                       OPEN_EXISTING, 0, nullptr);
+                if (t != INVALID_HANDLE_VALUE) {
+                    SetFileTime(t, nullptr, nullptr, &w);
+                    CloseHandle(t);
+                }
+            }
+            CloseHandle(s);
+        }
+        return int(UNZ_OK);
+    });
 }
 
 } // extern "C"

@@ -5,6 +5,15 @@
  * library keeps no state between calls and calls the callbacks on the
  * calling thread before the function returns.
  *
+ * No C++ exception ever leaves the library, and none may enter it: every
+ * exported function catches whatever goes wrong inside it (out of memory
+ * among it) and answers UNZ_ERR_INTERNAL, and a callback must catch
+ * everything itself (a caller's exception cannot unwind through the
+ * library's frames) and answer non-zero to end the batch instead.
+ * setup.exe loads the library only when its SHA-256 digest is the one of
+ * the library built with it, so the interface below need not stay
+ * compatible with other builds.
+ *
  * Member names stored in a zip never lead outside the base folder: folder
  * names are dropped unless UNZ_KEEP_DIRS is given, and names with "..",
  * drive letters, absolute paths, device names or ':' are refused.
@@ -34,7 +43,9 @@ enum {
     UNZ_ERR_WRITE = 5,       /* target cannot be written (or the folder made) */
     UNZ_ERR_UNSAFE_NAME = 6, /* stored name would leave the base folder */
     UNZ_ERR_ARGS = 7,        /* missing argument */
-    UNZ_ERR_EXISTS = 8       /* target exists and UNZ_OVERWRITE is not set */
+    UNZ_ERR_EXISTS = 8,      /* target exists and UNZ_OVERWRITE is not set */
+    UNZ_ERR_INTERNAL = 9,    /* out of memory or another failure inside the library */
+    UNZ_ERR_STOPPED = 10     /* a callback answered non-zero */
 };
 
 /* extraction flags */
@@ -45,17 +56,20 @@ enum {
 #define UNZ_PROGRESS_MEMBER 0     /* a member is about to be extracted */
 #define UNZ_PROGRESS_END 2        /* the batch has ended (always sent once) */
 
-typedef void(UNZ_API* UnzListProc)(void* context, const char* name, unsigned long long size);
-typedef void(UNZ_API* UnzProgressProc)(void* context, int kind, const char* name,
-                                       unsigned long long size);
-typedef void(UNZ_API* UnzMessageProc)(void* context, int code, const char* message);
+/* Callbacks answer 0 to go on; any other answer ends the call before the
+ * next member. They must not throw. */
+typedef int(UNZ_API* UnzListProc)(void* context, const char* name, unsigned long long size);
+typedef int(UNZ_API* UnzProgressProc)(void* context, int kind, const char* name,
+                                      unsigned long long size);
+typedef int(UNZ_API* UnzMessageProc)(void* context, int code, const char* message);
 
-/* The library's interface version (1). */
+/* The library's interface version (2: callbacks answer whether to go on). */
 UNZ_DECL int UNZ_API UnzVersion(void);
 
 /* Lists the file members (folder entries are not counted): onMember (may be
- * null) is called for each. Returns their number, or -UNZ_ERR_OPEN when the
- * file is not a readable zip. */
+ * null) is called for each. Returns their number, -UNZ_ERR_OPEN when the
+ * file is not a readable zip, -UNZ_ERR_STOPPED when onMember answered
+ * non-zero, or -UNZ_ERR_INTERNAL. */
 UNZ_DECL int UNZ_API UnzList(const char* zipPath, UnzListProc onMember, void* context);
 
 /* Extracts the one member whose stored name, or whose name without folders,
@@ -70,7 +84,9 @@ UNZ_DECL int UNZ_API UnzExtractOne(const char* zipPath, const char* memberName, 
  * name, size) before each member, message(code, text) with a non-zero code
  * for each problem (extraction goes on with the next member), and
  * progress(UNZ_PROGRESS_END, "", 0) exactly once at the end, also when the
- * zip cannot be opened. Returns the number of files extracted. */
+ * zip cannot be opened, a callback ended the batch or the library failed
+ * inside (then reported as message UNZ_ERR_INTERNAL first, when it still
+ * can be). Returns the number of files extracted. */
 UNZ_DECL int UNZ_API UnzExtractAll(const char* zipPath, const char* password, const char* baseDir,
                           unsigned flags, UnzProgressProc progress, UnzMessageProc message,
                           void* context);

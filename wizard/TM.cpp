@@ -62,6 +62,8 @@ TM::TM(const char* commandLine) {
     const ui::ControlDesc* desc = wizard::FormDescription(rows);
     Form = ui::BuildForm(desc, rows);
     BindControls();
+    // the zip components show their own boxes like every box of the program
+    TZipBuilder::DefaultShowBox() = ShowMessage;
     Zip = new TZipBuilder(this);   // the form's zip component
     Form->OnShow = [this] { FormShow(this); };
     Form->OnClose = [this] {

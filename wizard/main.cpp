@@ -31,7 +31,21 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
                             form->ExeDir + ", command line: " + GetCommandLineA());
             form->Form->QuitOnDestroy = true;
             form->Form->Show();
-            ui::RunMessageLoop(form->Form.get());
+            // An exception out of an event handler is shown, and the wizard
+            // stays where it is, as the class library does.
+            for (;;) {
+                try {
+                    ui::RunMessageLoop(form->Form.get());
+                    break;
+                } catch (const std::exception& e) {
+                    sys::RunLog(std::string("exception in an event handler: ") + e.what());
+                    ShowMessage(form->Handle(), e.what(), "Corvana II", MB_OK | MB_ICONERROR);
+                } catch (...) {
+                    sys::RunLog("unknown exception in an event handler");
+                    ShowMessage(form->Handle(), "Unexpected error", "Corvana II",
+                                MB_OK | MB_ICONERROR);
+                }
+            }
         }
         sys::RunLog("end of the run");
     } catch (const std::exception& e) {

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "ArchiveTestUtil.h"
+#include "archive/ArchiveFile.h"
 #include "archive/IlbFormat.h"
 #include "archive/PayloadCrypto.h"
 #include "archive/ZipBuilder.h"
@@ -192,18 +193,12 @@ TEST_F(WithForm, RoundTripBuilderReaderPayloadChain) {
     ASSERT_TRUE(ilb::BuildArchive(m, ilb::BuildSecrets(), dir / "qptinst.ilb", {}, error)) << error;
 
     // read forward like the copy step and run the chain on each staged file
-    std::ifstream in(dir / "qptinst.ilb", std::ios::binary);
-    struct Src : ilb::ByteSource {
-        std::istream& i;
-        explicit Src(std::istream& s) : i(s) {}
-        size_t Read(void* b, size_t n) override {
-            i.read(static_cast<char*>(b), std::streamsize(n));
-            return size_t(i.gcount());
-        }
-    } bytes(in);
+    archive::TArchiveFile file;
     ilb::ArchiveHeader h;
+    ASSERT_EQ(archive::OpenArchive(dir / "qptinst.ilb", file, h), ilb::ReadStatus::Ok);
+    EXPECT_EQ(h.EntryCount, files.size());
     size_t n = 0;
-    auto st = ilb::ReadArchive(bytes, uint8_t(TEST_SCRAMBLE_BYTE), h, true, [&](const ilb::Entry& e) {
+    auto st = ilb::ReadEntries(file, archive::kScrambleByte, h, true, [&](const ilb::Entry& e) {
         std::string stored = ilb::StoredNameText(e.Record);
         std::string s = form->ExeDir + stored;
         WriteFile(s, std::string(e.Payload.begin(), e.Payload.end()));
@@ -222,18 +217,34 @@ TEST_F(WithForm, RoundTripBuilderReaderPayloadChain) {
     EXPECT_EQ(ilb::VersionText(h), "2.10.15");
 }
 
+TEST_F(WithForm, AForeignUnzDllIsALibraryThatCannotBeLoaded) {
+    // a stranger's library with the right exports, planted as UnzDll.dll
+    std::string folder = dir / "download\\";
+    CreateDirectoryA(folder.c_str(), nullptr);
+    ASSERT_TRUE(CopyFileA((ProgramDir() + "impostor.dll").c_str(), (folder + "UnzDll.dll").c_str(),
+                          FALSE));
+    form->Zip->DLLDirectory = folder;
+    std::string s = dir / "0001readme.txt";
+    MakeZip(s + ".w", {{"0001readme.txt", "read me"}}, TEST_ZIP_PASSWORD);
+    EXPECT_FALSE(help.UnzipSingle(s, "0001readme.txt"));
+    EXPECT_FALSE(Exists(s));
+    EXPECT_TRUE(Exists(s + ".w"));
+    // the component's own error box, shown like every box of the program
+    EXPECT_EQ(boxes, std::vector<std::string>{"Unable to load UnzDll.dll"});
+    EXPECT_FALSE(Exists(folder + "UnzDll.dll.loaded"));
+}
+
 TEST(ZipComponent, WithoutTheLibraryFailsCleanly) {
     TempDir dir;
     int boxCount = 0;
     std::string boxText;
-    MessageBoxFn savedBox = MessageBoxSeam;
-    MessageBoxSeam = [&](HWND, const std::string& text, const std::string&, UINT) {
+    MakeZip(dir / "p.zip", {{"a.qpr", "a"}}, "");
+    TZipBuilder zip;
+    zip.ShowBox = [&](HWND, const std::string& text, const std::string&, UINT) {
         ++boxCount;
         boxText = text;
         return IDOK;
     };
-    MakeZip(dir / "p.zip", {{"a.qpr", "a"}}, "");
-    TZipBuilder zip;
     zip.DLLDirectory = dir.path();  // no UnzDll.dll here
     std::vector<int> codes, kinds;
     zip.OnMessage = [&](void*, int code, const std::string&) { codes.push_back(code); };
@@ -249,7 +260,6 @@ TEST(ZipComponent, WithoutTheLibraryFailsCleanly) {
     EXPECT_EQ(kinds, std::vector<int>{EndOfBatch});     // a waiter on the end is released
     EXPECT_EQ(boxCount, 3);
     EXPECT_NE(boxText.find("UnzDll.dll"), std::string::npos);
-    MessageBoxSeam = savedBox;
 }
 
 TEST(ZipComponent, WholeZipWithProgressAndMessages) {

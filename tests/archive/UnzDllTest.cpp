@@ -29,12 +29,23 @@ protected:
     struct Log {
         std::vector<std::pair<int, std::string>> progress;
         std::vector<std::pair<int, std::string>> messages;
+        size_t stopAtProgress = 0;  // answer "stop" to this progress notice (1-based)
+        size_t stopAtMessage = 0;   // answer "stop" to this message
     };
-    static void UNZ_API OnProgress(void* c, int kind, const char* name, unsigned long long) {
-        static_cast<Log*>(c)->progress.push_back({kind, name});
+    static int UNZ_API OnProgress(void* c, int kind, const char* name, unsigned long long) {
+        auto* log = static_cast<Log*>(c);
+        log->progress.push_back({kind, name});
+        return log->progress.size() == log->stopAtProgress ? 1 : 0;
     }
-    static void UNZ_API OnMessage(void* c, int code, const char* text) {
-        static_cast<Log*>(c)->messages.push_back({code, text});
+    static int UNZ_API OnMessage(void* c, int code, const char* text) {
+        auto* log = static_cast<Log*>(c);
+        log->messages.push_back({code, text});
+        return log->messages.size() == log->stopAtMessage ? 1 : 0;
+    }
+    static int UNZ_API OnMember(void* c, const char* name, unsigned long long) {
+        auto* log = static_cast<Log*>(c);
+        log->progress.push_back({UNZ_PROGRESS_MEMBER, name});
+        return log->progress.size() == log->stopAtProgress ? 1 : 0;
     }
 
     HMODULE dll = nullptr;
@@ -177,3 +188,36 @@ TEST_F(UnzDll, ExtractsAZipMadeByInfoZip) {
     EXPECT_EQ(ReadFile(base + "0001notes.txt"), ReadFile(WinePath(INFOZIP_SOURCE)));
 }
 #endif
+
+TEST_F(UnzDll, ACallbackEndsTheBatch) {
+    MakeZip(dir / "four.zip", {{"a.qpr", "a"}, {"b.qpr", "b"}, {"CON", "c"}, {"d.qpr", "d"}}, "");
+    // progress answers "stop" before the second member: one file, then the end
+    Log log;
+    log.stopAtProgress = 2;
+    EXPECT_EQ(All((dir / "four.zip").c_str(), nullptr, base.c_str(), UNZ_OVERWRITE, OnProgress,
+                  OnMessage, &log), 1);
+    EXPECT_EQ(ListFiles(base), std::vector<std::string>{"a.qpr"});
+    ASSERT_EQ(log.progress.size(), 3u);
+    EXPECT_EQ(log.progress[1].second, "b.qpr");
+    EXPECT_EQ(log.progress[2].first, UNZ_PROGRESS_END);  // the end is still told, once
+    EXPECT_TRUE(log.messages.empty());
+
+    // a message answers "stop" (the unsafe member "CON"): "d.qpr" is not reached
+    Log log2;
+    log2.stopAtMessage = 1;
+    EXPECT_EQ(All((dir / "four.zip").c_str(), nullptr, base.c_str(), UNZ_OVERWRITE, OnProgress,
+                  OnMessage, &log2), 2);
+    ASSERT_EQ(log2.messages.size(), 1u);
+    EXPECT_EQ(log2.messages[0].first, UNZ_ERR_UNSAFE_NAME);
+    EXPECT_FALSE(Exists(base + "d.qpr"));
+    EXPECT_EQ(log2.progress.back().first, UNZ_PROGRESS_END);
+    EXPECT_EQ(std::count_if(log2.progress.begin(), log2.progress.end(),
+                            [](const auto& p) { return p.first == UNZ_PROGRESS_END; }),
+              1);
+
+    // the member list ends when its callback says so
+    Log log3;
+    log3.stopAtProgress = 2;
+    EXPECT_EQ(List((dir / "four.zip").c_str(), OnMember, &log3), -UNZ_ERR_STOPPED);
+    EXPECT_EQ(log3.progress.size(), 2u);
+}

@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "archive/IlbFormat.h"
+#include "archive/ZipCrypto.h"
+
+#include <zlib.h>
 
 namespace {
 
@@ -161,4 +164,111 @@ TEST(StoredNames, Rules) {
     EXPECT_FALSE(ilb::ValidStoredName("0001"));
     for (const char* bad : {"0001a/b", "0001a\\b", "0001C:x", "0001..", "0001a*b", "0001. ."})
         EXPECT_FALSE(ilb::ValidStoredName(bad)) << bad;
+}
+
+// Which stored names the builder, the verification and the copy step take.
+// Each name stands for its entry: staged beside setup.exe under the stored
+// name, installed under the name without its first four characters.
+TEST(StoredNames, InstallableTable) {
+    using P = ilb::NameProblem;
+    struct Case {
+        const char* name;
+        P expected;
+    };
+    const Case cases[] = {
+        {"0001readme.txt", P::None},
+        {"0001x", P::None},
+        {"0001console.txt", P::None},    // only the whole stem is a device
+        {"0001COM10.txt", P::None},      // COM10 is a plain name
+        {"0001LPT.txt", P::None},
+        {"0001COM.txt", P::None},
+        {"0001nul_.txt", P::None},
+        {"0001.hidden", P::None},        // leading dot: a real name
+        {"0001 lead.txt", P::None},      // leading blank: kept by Windows
+        {"0001setup.exe.bak", P::None},
+        {"0001setup.ex", P::None},
+        // device names: the installed name, any case, with extensions
+        {"0001CON", P::DeviceName},
+        {"0001con", P::DeviceName},
+        {"0001PRN.txt", P::DeviceName},
+        {"0001aux.tar.gz", P::DeviceName},
+        {"0001Nul", P::DeviceName},
+        {"0001NUL .txt", P::DeviceName},  // blanks before the extension are dropped
+        {"0001COM1", P::DeviceName},
+        {"0001com9.log", P::DeviceName},
+        {"0001COM0", P::DeviceName},
+        {"0001LPT1", P::DeviceName},
+        {"0001lpt9.txt", P::DeviceName},
+        {"0001CONIN$", P::DeviceName},
+        {"0001conout$.txt", P::DeviceName},
+        {"0001COM\xB9", P::DeviceName},           // superscript one, ANSI
+        {"0001LPT\xB2.txt", P::DeviceName},       // superscript two, ANSI
+        {"0001COM\xB3", P::DeviceName},           // superscript three, ANSI
+        {"0001COM\xC2\xB9", P::DeviceName},       // superscript one, UTF-8
+        {"0001lpt\xC2\xB3.x", P::DeviceName},     // superscript three, UTF-8
+        // device names: the stored name itself (staged beside setup.exe)
+        {"CON.x", P::DeviceName},
+        {"nul.tar", P::DeviceName},
+        {"COM1.dat", P::DeviceName},
+        {"LPT3.readme", P::DeviceName},
+        // trailing dots and blanks
+        {"0001readme.", P::TrailingDotOrSpace},
+        {"0001readme ", P::TrailingDotOrSpace},
+        {"0001read.me..", P::TrailingDotOrSpace},
+        {"0001CON.", P::TrailingDotOrSpace},
+        // the setup's own files, stored or installed, any case
+        {"0001setup.exe", P::SetupFile},
+        {"0001SETUP.EXE", P::SetupFile},
+        {"0001UnzDll.dll", P::SetupFile},
+        {"0001unzdll.DLL", P::SetupFile},
+        {"0001qptinst.ilb", P::SetupFile},
+        {"setup.exe", P::SetupFile},
+        {"UNZDLL.DLL", P::SetupFile},
+        {"QptInst.ilb", P::SetupFile},
+        // what the format itself refuses
+        {"0001", P::Format},
+        {"0001a/b", P::Format},
+        {"0001a:b", P::Format},
+        {"0001...", P::Format},
+        {"0001abcdefghijklmnopqrst", P::Format},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ilb::InstallableNameProblem(c.name), c.expected)
+            << c.name << ": " << ilb::NameProblemText(ilb::InstallableNameProblem(c.name));
+        EXPECT_EQ(ilb::InstallableName(c.name), c.expected == P::None) << c.name;
+    }
+}
+
+TEST(StoredNames, ReaderStaysLenient) {
+    // archives made before the stricter rule still read: only the format's
+    // own rule applies while reading
+    for (const char* name : {"0001CON", "0001setup.exe", "0001readme.", "COM1.dat"}) {
+        auto v = Header(1, 0, 0, "d", 1);
+        AddEntry(v, kDigest, 1, name, "p");
+        std::vector<ilb::Entry> e;
+        EXPECT_EQ(Walk(v, &e), ilb::ReadStatus::Ok) << name;
+        ASSERT_EQ(e.size(), 1u);
+        EXPECT_FALSE(ilb::InstallableName(ilb::StoredNameText(e[0].Record))) << name;
+    }
+}
+
+TEST(ZipCryptoTable, MatchesZlibsCrcTable) {
+    const z_crc_t* zlib = get_crc_table();
+    for (size_t i = 0; i < 256; ++i) EXPECT_EQ(ilb::kCrcTable[i], uint32_t(zlib[i])) << i;
+}
+
+TEST(Header, OneParserForHeaderAndEntries) {
+    auto v = Header(2, 1, 3, "d", 1);
+    AddEntry(v, kDigest, 1, "0001a.txt", "PAY");
+    ilb::MemorySource src(v.data(), v.size());
+    ilb::ArchiveHeader h;
+    ASSERT_EQ(ilb::ReadHeader(src, kKey, h), ilb::ReadStatus::Ok);
+    EXPECT_EQ(ilb::VersionText(h), "2.1.3");
+    std::vector<std::string> names;
+    EXPECT_EQ(ilb::ReadEntries(src, kKey, h, false, [&](const ilb::Entry& e) {
+                  names.push_back(ilb::StoredNameText(e.Record));
+                  return true;
+              }),
+              ilb::ReadStatus::Ok);
+    EXPECT_EQ(names, std::vector<std::string>{"0001a.txt"});
 }

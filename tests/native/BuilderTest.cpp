@@ -13,6 +13,7 @@
 #include <random>
 #include <sstream>
 
+#include "archive/IlbFormat.h"
 #include "archive/PayloadCrypto.h"
 #include "tools/IlbBuilder.h"
 #include "tools/MemZip.h"
@@ -229,6 +230,14 @@ TEST(Builder, BadInputLeavesNoArchive) {
         {"empty manifest", "", "no version"},
         {"no entries", head, "no entries"},
         {"three fields wrong", head + "1 a.txt\n", "expected <kind>"},
+        {"installed name a device", head + "1 a.txt 0001NUL.txt\n", "a Windows device name"},
+        {"installed name COM1", head + "1 a.txt 0001com1\n", "a Windows device name"},
+        {"stored name a device", head + "1 a.txt AUX.x\n", "a Windows device name"},
+        {"trailing dot", head + "1 a.txt 0001a.txt.\n", "ends with a dot or a blank"},
+        {"trailing blank", head + "1 a.txt \"0001a.txt \"\n", "ends with a dot or a blank"},
+        {"installed as setup.exe", head + "1 a.txt 0001Setup.exe\n", "setup's own files"},
+        {"staged as UnzDll.dll", head + "1 a.txt UNZDLL.DLL\n", "setup's own files"},
+        {"installed as qptinst.ilb", head + "1 a.txt 0001qptinst.ilb\n", "setup's own files"},
     };
     for (const auto& c : cases) {
         TempDir dir;
@@ -241,6 +250,73 @@ TEST(Builder, BadInputLeavesNoArchive) {
         EXPECT_FALSE(fs::exists(dir / "out.ilb")) << c.what;
         r = RunTool("build " + (dir / "m.txt") + " " + (dir / "keep.ilb"), dir);
         EXPECT_EQ(ReadFile(dir / "keep.ilb"), "previous archive") << c.what;
+        for (const auto& f : fs::directory_iterator(dir.path()))
+            EXPECT_EQ(f.path().string().find(".partial"), std::string::npos) << c.what;
+    }
+}
+
+TEST(Builder, VerifyRefusesNamesThatCannotBeInstalled) {
+    // an archive made by another builder: the reader takes it, the
+    // verification does not call it OK
+    TempDir dir;
+    WriteFile(dir / "a.txt", "alpha\n");
+    WriteFile(dir / "m.txt", "version 2.1.0\ndate d\n1 a.txt 0001a.txt\n1 a.txt 0002NAX.txt\n");
+    ToolRun r = RunTool("build " + (dir / "m.txt") + " " + (dir / "out.ilb"), dir);
+    ASSERT_EQ(r.code, 0) << r.err;
+    // the second record's installed name becomes "NUL.txt" (scrambled bytes)
+    std::string a = ReadFile(dir / "out.ilb");
+    std::string key(1, char(ilb::BuildSecrets().ScrambleByte));
+    std::string scrambledOld, scrambledNew;
+    for (char c : std::string("0002NAX.txt")) scrambledOld += char(c ^ key[0]);
+    for (char c : std::string("0002NUL.txt")) scrambledNew += char(c ^ key[0]);
+    size_t at = a.find(scrambledOld);
+    ASSERT_NE(at, std::string::npos);
+    a.replace(at, scrambledNew.size(), scrambledNew);
+    WriteFile(dir / "bad.ilb", a);
+
+    r = RunTool("list " + (dir / "bad.ilb"), dir);
+    EXPECT_EQ(r.code, 0) << r.out;  // listing only tells
+    EXPECT_NE(r.out.find("0002NUL.txt -> NUL.txt  payload"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("(cannot be installed: a Windows device name"), std::string::npos) << r.out;
+    r = RunTool("verify " + (dir / "bad.ilb"), dir);
+    EXPECT_EQ(r.code, 1) << r.out;
+    EXPECT_NE(r.out.find("FAILED: the name cannot be installed: a Windows device name"),
+              std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("FAILED: 1 of 2 entries are bad"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("OK: all"), std::string::npos) << r.out;
+}
+
+TEST(Builder, AnyFailureEndsWithAMessageNotAnAbort) {
+    // Out of memory, for real: the address space is limited below what
+    // reading a file needs. Reading the manifest fails outside the builder
+    // (the program's own guard speaks), reading a source inside it (the
+    // builder removes its partial archive).
+    TempDir dir;
+    const std::string limit = "ulimit -v 150000; ";  // KiB of address space
+    std::string cmd = "truncate -s 300M " + (dir / "huge.txt");
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    WriteFile(dir / "m.txt", "version 2.1.0\ndate d\n1 huge.txt 0001huge.txt\n");
+
+    struct Case {
+        const char* what;
+        std::string args;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"manifest too large for memory", "build " + (dir / "huge.txt") + " " + (dir / "out.ilb"),
+         "ilbtool: failed: "},
+        {"source too large for memory", "build " + (dir / "m.txt") + " " + (dir / "out.ilb"),
+         "building the archive failed: "},
+    };
+    for (const Case& c : cases) {
+        std::string out = dir / "stdout.txt", err = dir / "stderr.txt";
+        std::string run = limit + ILBTOOL + std::string(" ") + c.args + " >" + out + " 2>" + err;
+        int st = std::system(("sh -c '" + run + "'").c_str());
+        ASSERT_TRUE(WIFEXITED(st)) << c.what;  // not ended by a signal (abort)
+        EXPECT_EQ(WEXITSTATUS(st), 1) << c.what;
+        std::string text = ReadFile(err);
+        EXPECT_NE(text.find(c.message), std::string::npos) << c.what << ": " << text;
+        EXPECT_FALSE(fs::exists(dir / "out.ilb")) << c.what;
         for (const auto& f : fs::directory_iterator(dir.path()))
             EXPECT_EQ(f.path().string().find(".partial"), std::string::npos) << c.what;
     }

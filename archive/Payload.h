@@ -1,0 +1,33 @@
+// The payload operations of the copy step, on the files staged beside
+// setup.exe: decrypt the staged payload S into S + ".w", take the one
+// member out of that zip (as S again), check its MD5 digest, and move a
+// file into place. Each answers true or false; none touches a window.
+#pragma once
+#include <string>
+
+class TZipBuilder;
+
+namespace archive {
+
+// Decrypts the file path into path + ".w" (created or replaced) with the
+// archive pass phrase. False when the file cannot be read, the target
+// cannot be written, the pass phrase does not match or the MAC check
+// fails; no ".w" file is left then.
+bool DecryptPayload(const std::string& path);
+
+// With zip (its password, base folder and options already set): reads the
+// zip path + ".w", which must hold exactly one member, and extracts
+// memberName; on success deletes path + ".w". False when the member count
+// is not 1 or nothing was extracted (path + ".w" then stays). An exception
+// of one of the component's event handlers comes through.
+bool UnzipSingle(TZipBuilder& zip, const std::string& path, const std::string& memberName);
+
+// True when the MD5 digest of the file's content equals digest (hex, letter
+// case ignored); false also when the file cannot be read.
+bool CheckDigest(const std::string& path, const std::string& digest);
+
+} // namespace archive
+
+// Copies source over target (replaced), then deletes source. False when the
+// copy fails (source stays) or source cannot be deleted.
+bool MoveByCopy(const std::string& source, const std::string& target);

@@ -1,0 +1,51 @@
+// The archive members of the wizard form and of the probe object: thin, the
+// work is done by corvana_archive (archive/). The header check stops with
+// codes 1-4 and shows the archive's version and date on Pg2.
+#include "archive/ArchiveFile.h"
+#include "archive/Payload.h"
+#include "archive/ZipBuilder.h"
+#include "inspection/THelp.h"
+#include "wizard/TM.h"
+
+namespace {
+
+// The header check's stop for each way the header read can end.
+struct HeaderStop {
+    ilb::ReadStatus status;
+    int32_t code;
+};
+constexpr HeaderStop kHeaderStops[] = {
+    {ilb::ReadStatus::Missing, 1},         // no archive beside setup.exe
+    {ilb::ReadStatus::ShortSignature, 2},  // fewer than 12 signature bytes
+    {ilb::ReadStatus::BadSignature, 3},    // signature differs
+    {ilb::ReadStatus::ShortHeader, 4},     // fewer than 24 header bytes
+};
+
+} // namespace
+
+void TM::CheckArchiveHeader() {
+    ilb::ArchiveHeader header;
+    ilb::ReadStatus st = archive::ReadArchiveHeader(ExeDir + ilb::kArchiveFileName, header);
+    if (st != ilb::ReadStatus::Ok) {
+        for (const HeaderStop& stop : kHeaderStops)
+            if (stop.status == st) CriticalError(stop.code);
+        CriticalError(4);  // the header reader has no other ending
+    }
+    Header = header;
+    if (Version) Version->SetCaption(ilb::VersionText(Header));
+    if (Label6) Label6->SetCaption(ilb::BuildDateText(Header));
+}
+
+void THelp::Scramble(void* buffer, uint32_t count) { archive::Scramble(buffer, count); }
+
+bool THelp::DecryptPayload(const std::string& path) { return archive::DecryptPayload(path); }
+
+bool THelp::UnzipSingle(const std::string& path, const std::string& memberName) {
+    if (!M) return false;
+    if (!M->Zip) M->Zip = new TZipBuilder(M);
+    return archive::UnzipSingle(*M->Zip, path, memberName);
+}
+
+bool THelp::CheckDigest(const std::string& path, const std::string& digest) {
+    return archive::CheckDigest(path, digest);
+}

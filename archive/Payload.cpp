@@ -1,5 +1,7 @@
 #include "archive/Payload.h"
 
+#include "system/Files.h"
+
 #include <windows.h>
 
 #include "archive/PayloadCrypto.h"
@@ -35,6 +37,7 @@ bool CheckDigest(const std::string& path, const std::string& digest) {
 } // namespace archive
 
 bool MoveByCopy(const std::string& source, const std::string& target) {
-    if (!CopyFileA(source.c_str(), target.c_str(), FALSE)) return false;
+    // a read-only or hidden file at the target is replaced too
+    if (!sys::CopyFileOver(source, target)) return false;
     return DeleteFileA(source.c_str()) != 0;
 }

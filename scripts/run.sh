@@ -5,7 +5,12 @@
 #  - on your X display when DISPLAY names a reachable one (a normal
 #    interactive run on a private copy of the prepared Wine prefix);
 #  - otherwise headless in an Xvfb of its own, walked page by page by our
-#    automation helper, with a PNG of every page in $BUILD_DIR/screenshots/.
+#    automation helper, which installs the sample for real (with shots of
+#    Pg6 while the files are copied and of Pg7), lists where the files, the
+#    links and the uninstall entry went, and saves a PNG of every page in
+#    $BUILD_DIR/screenshots/.
+# The install lands in a private copy of the prepared Wine prefix, thrown
+# away at the end; CORVANA_KEEP_PREFIX=1 keeps it and prints where it is.
 #   scripts/run.sh [--no-bootstrap]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -31,7 +36,15 @@ template=$("$REPO_ROOT/tests/wine/prefix.sh")
 prefix=$(prefix_clone "$template")
 export CORVANA_WINEPREFIX=$prefix
 cleanup() {
-  prefix_discard "$prefix"
+  if [ "${CORVANA_KEEP_PREFIX:-0}" = 1 ]; then
+    WINEPREFIX=$prefix wineserver -k >/dev/null 2>&1 || true
+    echo "run.sh: the Wine prefix with the installation is kept at $prefix"
+    echo "  application: $prefix/drive_c/Program Files/Corvana II (or Program Files (x86))"
+    echo "  documents:   $prefix/drive_c/users/Public/Documents/Norvex2"
+    echo "  data:        $prefix/drive_c/ProgramData/Norvex2"
+  else
+    prefix_discard "$prefix"
+  fi
   xvfb_stop
 }
 trap cleanup EXIT

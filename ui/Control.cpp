@@ -58,10 +58,10 @@ int RunMessageLoop(TForm* form) {
     MSG msg;
     while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
         HWND f = form ? form->Handle() : nullptr;
-        if (f && IsDialogMessageA(f, &msg))
-            continue;
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
+        if (!f || !IsDialogMessageA(f, &msg)) {
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
         // what a window procedure kept goes on from here
         sys::RethrowKeptException();
     }

@@ -1,14 +1,243 @@
 // The install members of the wizard form: thin, they read and write the
-// controls and turn a failed step into CriticalError. Empty until the
-// install job lands.
+// controls around the install job (install/) and turn a failed step into
+// CriticalError.
+#include <windows.h>
+
+#include <memory>
+#include <stdexcept>
+
+#include "archive/ZipBuilder.h"
+#include "inspection/THelp.h"
+#include "install/CopyStep.h"
+#include "install/DirectoryTree.h"
+#include "install/Locations.h"
+#include "install/Shortcuts.h"
+#include "install/UninstallEntry.h"
+#include "system/Files.h"
+#include "system/HiddenText.h"
+#include "system/RunLog.h"
+#include "system/SpecialFolders.h"
 #include "wizard/TM.h"
 
-void TM::ComputeInstallDirs() {}
-void TM::CreateDirectoryTree() {}
-void TM::CopyFiles() {}
-bool TM::ExtractPresets(const std::string&) { return false; }
-void TM::PresetsProgress(void*, int, const std::string&, int) {}
-void TM::PresetsMessage(void*, int, const std::string&) {}
-void TM::WriteUninstallEntry() {}
-void TM::CreateShortcut(const std::string&, const std::string&, const std::string&,
-                        const std::string&) {}
+namespace {
+
+const char kArchiveName[] = "qptinst.ilb";
+
+install::TInstallDirs DirsOf(const TM& m) {
+    install::TInstallDirs d;
+    d.AppDir = m.AppDir;
+    d.DocsDir = m.DocsDir;
+    d.AppDataDir = m.AppDataDir;
+    d.ProjectsDir = m.ProjectsDir;
+    d.LibraryDir = m.LibraryDir;
+    return d;
+}
+
+std::string OwnFileName() {
+    char buf[MAX_PATH * 2];
+    DWORD n = GetModuleFileNameA(nullptr, buf, sizeof buf);
+    return std::string(buf, n < sizeof buf ? n : 0);
+}
+
+// "name.ext" -> "name" (the extension after the last dot of the last part)
+std::string WithoutExtension(const std::string& name) {
+    size_t dot = name.find_last_of('.');
+    size_t sep = name.find_last_of("\\/:");
+    if (dot == std::string::npos || (sep != std::string::npos && dot < sep)) return name;
+    return name.substr(0, dot);
+}
+
+// The form's side of the copy step: labels, bars, zip component, and the
+// payload operations of the probe object.
+class TWizardCopyHost : public install::TCopyHost {
+public:
+    explicit TWizardCopyHost(TM& m) : m_(m), help_(HelpObj ? HelpObj : &own_) {}
+
+    void HeaderRead(const ilb::ArchiveHeader& header) override {
+        m_.Header = header;
+        m_.P->SetMax(int(header.EntryCount));
+    }
+    void PrepareZip(const std::string& stageDir) override {
+        if (!m_.Zip) m_.Zip = new TZipBuilder(&m_);
+        m_.Zip->Password = DecipherText(kArchiveZipPasswordHex);
+        m_.Zip->TempDir = stageDir;
+        m_.Zip->ExtrBaseDir = stageDir;
+        m_.Zip->ExtrOptions |= ExtrOverWrite;
+    }
+    void EntryStarted(uint32_t index, uint32_t count, const std::string& targetName) override {
+        m_.Info1->SetCaption(targetName);
+        m_.Info2->SetCaption(std::to_string(index) + "/" + std::to_string(count));
+        m_.Info1->Repaint();
+        m_.Info2->Repaint();
+        m_.P->SetPosition(int(index));
+        m_.P->Repaint();
+    }
+    bool DecryptPayload(const std::string& staged) override { return help_->DecryptPayload(staged); }
+    bool UnzipSingle(const std::string& staged, const std::string& member) override {
+        return help_->UnzipSingle(staged, member);
+    }
+    bool CheckDigest(const std::string& staged, const std::string& digest) override {
+        return help_->CheckDigest(staged, digest);
+    }
+    bool ExtractPresets(const std::string& zipPath) override { return m_.ExtractPresets(zipPath); }
+
+private:
+    TM& m_;
+    THelp own_;
+    THelp* help_;
+};
+
+} // namespace
+
+void TM::ComputeInstallDirs() {
+    install::TInstallDirs d = install::ComputeInstallDirs(install::ReadSpecialRoots());
+    D1->SetCaption(install::ShownPath(d.AppDir));
+    AppDir = d.AppDir;
+    D2->SetCaption(install::ShownPath(d.DocsDir));
+    DocsDir = d.DocsDir;
+    D3->SetCaption(install::ShownPath(d.AppDataDir));
+    AppDataDir = d.AppDataDir;
+    ProjectsDir = d.ProjectsDir;
+    LibraryDir = d.LibraryDir;
+}
+
+void TM::CreateDirectoryTree() {
+    // shows when the window next paints
+    Info2->SetCaption("Creating directories...");
+    install::TStatus st = install::CreateDirectoryTree(DirsOf(*this));
+    if (!st.Ok()) Fail(st.Number(), "directory tree: " + install::Describe(st));
+}
+
+void TM::CopyFiles() {
+    P->SetPosition(0);
+    CreateDirectoryTree();
+
+    install::TCopyRequest rq;
+    rq.archivePath = ExeDir + kArchiveName;
+    rq.setupDir = ExeDir;
+    // the scrambler's key is what it makes of a zero byte
+    THelp own;
+    uint8_t key = 0;
+    (HelpObj ? HelpObj : &own)->Scramble(&key, 1);
+    rq.scrambleKey = key;
+    rq.update = PrevInstalled;
+    rq.dirs = DirsOf(*this);
+    TWizardCopyHost host(*this);
+    install::TStatus st = install::RunCopyStep(rq, host);
+    if (!st.Ok()) Fail(st.Number(), "copy step: " + install::Describe(st));
+
+    // the uninstall entry runs setup.exe from the application directory; an
+    // existing copy is replaced even when it is read-only or hidden. The
+    // results are not used.
+    const std::string setupCopy = AppDir + "setup.exe", unzCopy = AppDir + "UnzDll.dll";
+    sys::MakeReplaceable(setupCopy);
+    bool copied = Zip->CopyFile(OwnFileName(), setupCopy);
+    sys::RunLog((copied ? "copied setup.exe to " : "could not copy setup.exe to ") + setupCopy);
+    sys::MakeReplaceable(unzCopy);
+    copied = Zip->CopyFile(ExeDir + "UnzDll.dll", unzCopy);
+    sys::RunLog((copied ? "copied UnzDll.dll to " : "could not copy UnzDll.dll to ") + unzCopy);
+}
+
+bool TM::ExtractPresets(const std::string& ZipPath) {
+    // the presets component, owned by the form while it works
+    std::unique_ptr<TZipBuilder> presets(new TZipBuilder(this));
+    presets->TempDir = Zip ? Zip->TempDir : ExeDir;
+    presets->ExtrBaseDir = AppDir + "presets";
+    presets->ExtrOptions |= ExtrOverWrite;
+    presets->SetZipFileName(ZipPath);
+    if (presets->Count() == 0) return false;
+
+    P2->SetMax(presets->Count());
+    P2->SetPosition(0);
+    P2->SetVisible(true);
+    P2Info->SetVisible(true);
+    P2Info2->SetVisible(true);
+    RepaintNow();
+
+    presets->FSpecArgs.clear();
+    PresetsBusy = true;
+    presets->OnProgress = [this](void* sender, int kind, const std::string& name, int64_t size) {
+        PresetsProgress(sender, kind, name, int(size));
+    };
+    presets->OnMessage = [this](void* sender, int code, const std::string& text) {
+        PresetsMessage(sender, code, text);
+    };
+    presets->Extract();
+    // The component raises its end-of-batch notice before Extract returns
+    // (also when the library cannot be loaded), so the wait ends here at
+    // the latest: nothing could end it later.
+    MSG msg;
+    while (PresetsBusy && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) {
+            PostQuitMessage(int(msg.wParam));
+            break;
+        }
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+    PresetsBusy = false;
+
+    presets->OnProgress = nullptr;
+    presets->OnMessage = nullptr;
+    presets.reset();
+    DeleteFileA(ZipPath.c_str());
+    P2->SetVisible(false);
+    P2Info->SetVisible(false);
+    P2Info2->SetVisible(false);
+    return true;
+}
+
+void TM::PresetsProgress(void*, int ProgrType, const std::string& FileName, int) {
+    if (ProgrType == NewFile) {
+        P2->SetCaption(WithoutExtension(FileName));
+        P2->SetPosition(P2->Position() + 1);
+        P2Info2->SetCaption(std::to_string(P2->Position()) + "/" + std::to_string(P2->Max()));
+    } else if (ProgrType == EndOfBatch) {
+        PresetsBusy = false;
+    }
+}
+
+void TM::PresetsMessage(void*, int ErrCode, const std::string&) {
+    if (ErrCode != 0) PresetsBusy = false;
+}
+
+void TM::WriteUninstallEntry() {
+    Info1->SetCaption("");
+    Info2->SetCaption("Updating registry...");
+    RepaintNow();
+
+    install::TEntryInputs in;
+    in.appDir = AppDir;
+    in.version = Version->Caption();
+    in.url = kHomePageUrl;
+    GetLocalTime(&in.today);
+    install::TStatus st = install::WriteUninstallEntry(install::UninstallValues(in));
+    if (st.code == install::Code::UninstallKey) Fail(st.Number(), "uninstall entry: " + install::Describe(st));
+    if (!st.Ok())   // no number of its own: raised like the platform's registry error
+        throw std::runtime_error("Failed to set data for '" + st.path + "'");
+    if (PrevInstalled) return;   // an update leaves the shortcuts as they are
+
+    bool groupReady = false;
+    const std::string desktop = GetSpecialFolder(CsidlCommonDesktopDirectory);
+    const std::string group =
+        GetSpecialFolder(CsidlCommonPrograms) + "\\" + install::kProgramGroupName;
+    for (const install::TShortcut& link : install::kShortcuts) {
+        if (link.folder == install::LinkFolder::Group && !groupReady) {
+            if (!sys::CreateFolderWithParents(group))
+                Fail(int(install::Code::ProgramGroup), "program group: " + group + " is not a folder");
+            groupReady = true;
+        }
+        CreateShortcut(link.folder == install::LinkFolder::Desktop ? desktop : group,
+                       AppDir + link.target, link.linkName, link.arguments);
+    }
+}
+
+void TM::CreateShortcut(const std::string& Folder, const std::string& Target,
+                        const std::string& LinkName, const std::string& Arguments) {
+    // never reports a failure; the log tells
+    static const char* const kResults[] = {"link made", "link not made (no target)",
+                                           "link not made (no shell link object)",
+                                           "link not made (not saved)"};
+    install::LinkResult r = install::CreateShortcut(Folder, Target, LinkName, Arguments);
+    sys::RunLog(std::string(kResults[int(r)]) + ": " + Folder + "\\" + LinkName + ".lnk -> " + Target);
+}

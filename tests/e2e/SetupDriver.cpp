@@ -21,6 +21,13 @@ SetupRun::SetupRun(const std::string& setupExe, const std::vector<std::string>& 
     exe_ = folder_ + BaseName(setupExe);
 }
 
+SetupRun::SetupRun(const std::string& setupExe, InPlace) {
+    UseWizardControlNames();
+    exe_ = setupExe;
+    folder_ = DirOf(setupExe);
+    if (!FileExists(setupExe)) error_ = "no " + setupExe;
+}
+
 bool SetupRun::Start(const std::string& args) {
     if (!Ready()) return false;
     if (!proc_.Start(exe_, args)) {

@@ -21,6 +21,11 @@ public:
     explicit SetupRun(const std::string& setupExe,
                       const std::vector<std::string>& extraFiles = {});
 
+    // setup.exe run where it lies (a folder the test cannot write to),
+    // nothing copied
+    struct InPlace {};
+    SetupRun(const std::string& setupExe, InPlace);
+
     bool Ready() const { return error_.empty(); }
     const std::string& Error() const { return error_; }
     const std::string& Folder() const { return folder_; }

@@ -1,8 +1,9 @@
 // Walks the wizard page by page like a user and saves a screenshot (BMP) of
 // every page and message box it meets: the install road from the licence
-// page as far as the wizard goes, then the start pages of the uninstall and
-// the repair mode. Used by scripts/run.sh when there is no display to show
-// the wizard on.
+// page to "Close" (with shots of Pg6 while the files are copied), then the
+// start pages of the uninstall and the repair mode. Afterwards it lists
+// where the install put the files, the uninstall entry and the links. Used
+// by scripts/run.sh when there is no display to show the wizard on.
 //
 //   e2e_walk.exe <dist folder> <screenshot folder>
 //
@@ -10,8 +11,10 @@
 // copied into a fresh folder under C:\ first. Exit code 0 when every page was
 // reached and saved, 1 otherwise.
 #include <windows.h>
+#include <shlobj.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -41,6 +44,7 @@ public:
     int Run() {
         if (!MakeDirs(shots_)) return Fail("cannot make " + shots_);
         Install();
+        PrintInstalled();
         Mode("uninstall", "/u");
         Mode("repair", "");
         std::printf("walk: %d screenshot(s), %d problem(s)\n", shots_taken_, problems_);
@@ -59,8 +63,8 @@ private:
     }
 
     // Screenshot of the wizard window (and any message box over it).
-    void Shot(SetupRun& run, const std::string& label) {
-        Sleep(200);  // let the page finish painting
+    void Shot(SetupRun& run, const std::string& label, bool settled = true) {
+        if (settled) Sleep(200);  // let the page finish painting
         char name[96];
         std::snprintf(name, sizeof name, "%02d-%s.bmp", ++shots_taken_, label.c_str());
         HWND target = run.Window();
@@ -168,6 +172,7 @@ private:
             if (!IsShown(btn1) && !run.Shown("Btn2")) {
                 // both buttons hidden: the wizard is at work (copying);
                 // wait for the page it moves on to
+                WatchCopy(run);
                 std::string next = Settle(run, state, kWorkTimeoutMs);
                 HandleBoxes(run, "install-" + pages);
                 if (!run.Proc().Running()) {
@@ -197,6 +202,11 @@ private:
                 Fail("install: cannot click \"" + caption + "\" on " + pages);
                 break;
             }
+            if (caption == "Install" || caption == "Update") {
+                // the copy runs at once: its page is shot while it works
+                WatchCopy(run);
+                if (!run.Shown("Pg7") && !run.Shown("Pg6")) Fail("install: no copy page after \"" + caption + "\"");
+            }
             std::string next = Settle(run, state);
             if (HandleBoxes(run, "install-" + pages)) {
                 if (!run.Proc().Running()) {
@@ -212,6 +222,102 @@ private:
             state = next;
         }
         Close(run, "install");
+    }
+
+    // The text a control holds, read without a message: the wizard does
+    // not answer messages between two files.
+    static std::string StoredText(HWND h) {
+        wchar_t buf[256] = {};
+        if (!h) return std::string();
+        GetWindowTextW(h, buf, 256);
+        return Narrow(buf);
+    }
+
+    // While Pg6 shows, shoots it twice: once the bar has moved ("k/n" with k
+    // of at least 1) and again past two thirds of the entries.
+    void WatchCopy(SetupRun& run) {
+        int shots = 0;
+        HWND info2 = run.Control("Info2");
+        WaitUntil(
+            [&] {
+                if (!run.Proc().Running() || run.Shown("Pg7") ||
+                    !MessageBoxes(run.Proc().Pid()).empty())
+                    return true;
+                if (!run.Shown("Pg6") || shots == 2) return false;
+                std::string progress = StoredText(info2);
+                size_t slash = progress.find('/');
+                if (slash == std::string::npos || slash == 0) return false;
+                int done = std::atoi(progress.c_str()), count = std::atoi(progress.c_str() + slash + 1);
+                if ((shots == 0 && done >= 1) || (shots == 1 && count > 0 && done * 3 >= count * 2)) {
+                    Shot(run, "install-Pg6-copying-" + std::to_string(done) + "-of-" +
+                                  std::to_string(count), false);
+                    ++shots;
+                }
+                return false;
+            },
+            kWorkTimeoutMs, 2);
+        if (shots == 0) std::printf("walk: note: the copy ended before its progress could be shot\n");
+    }
+
+    // Where the install put everything, as this prefix holds it.
+    void PrintInstalled() {
+        struct Root {
+            const char* what;
+            int csidl;
+            const char* name;
+        };
+        const Root roots[] = {{"application", CSIDL_PROGRAM_FILES, "Corvana II"},
+                              {"documents", CSIDL_COMMON_DOCUMENTS, "Norvex2"},
+                              {"application data", CSIDL_COMMON_APPDATA, "Norvex2"},
+                              {"desktop link", CSIDL_COMMON_DESKTOPDIRECTORY, "Corvana.lnk"},
+                              {"program group", CSIDL_COMMON_PROGRAMS, "Corvana II"}};
+        std::printf("walk: where the install put the files:\n");
+        for (const Root& r : roots) {
+            char base[MAX_PATH] = {};
+            SHGetFolderPathA(nullptr, r.csidl, nullptr, SHGFP_TYPE_CURRENT, base);
+            std::string path = std::string(base) + "\\" + r.name;
+            DWORD a = GetFileAttributesA(path.c_str());
+            std::printf("  %-17s %s%s\n", r.what, path.c_str(),
+                        a == INVALID_FILE_ATTRIBUTES ? "  (missing)" : "");
+            if (a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY)) List(path + "\\", "    ");
+        }
+        HKEY key = nullptr;
+        if (RegOpenKeyExA(HKEY_LOCAL_MACHINE,
+                          "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Corvana II", 0,
+                          KEY_READ, &key) == ERROR_SUCCESS) {
+            std::printf("  uninstall entry   HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Corvana II\n");
+            char name[128], data[512];
+            for (DWORD i = 0;; ++i) {
+                DWORD nn = sizeof name, dn = sizeof data, type = 0;
+                if (RegEnumValueA(key, i, name, &nn, nullptr, &type, reinterpret_cast<BYTE*>(data),
+                                  &dn) != ERROR_SUCCESS)
+                    break;
+                if (type == REG_DWORD)
+                    std::printf("    %-16s %lu\n", name, *reinterpret_cast<DWORD*>(data));
+                else
+                    std::printf("    %-16s %s\n", name, data);
+            }
+            RegCloseKey(key);
+        } else {
+            Fail("no uninstall entry after the install");
+        }
+    }
+
+    static void List(const std::string& dir, const std::string& indent) {
+        WIN32_FIND_DATAA fd;
+        HANDLE h = FindFirstFileA((dir + "*").c_str(), &fd);
+        if (h == INVALID_HANDLE_VALUE) return;
+        do {
+            std::string n = fd.cFileName;
+            if (n == "." || n == "..") continue;
+            if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+                std::printf("%s%s\\\n", indent.c_str(), n.c_str());
+                List(dir + n + "\\", indent + "  ");
+            } else {
+                std::printf("%s%-28s %10lu bytes\n", indent.c_str(), n.c_str(), fd.nFileSizeLow);
+            }
+        } while (FindNextFileA(h, &fd));
+        FindClose(h);
     }
 
     void Mode(const std::string& mode, const std::string& args) {

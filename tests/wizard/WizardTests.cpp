@@ -3,14 +3,18 @@
 // Message boxes and the process exit go through the two seams.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
+
+#include "archive/IlbFormat.h"
 
 #include "download/TDownload.h"
 #include "ui/ControlIds.h"
 #include "wizard/CommandLine.h"
 #include "wizard/FormDescription.h"
 #include "wizard/Seams.h"
+#include "system/KeptException.h"
 #include "wizard/TM.h"
 
 namespace {
@@ -224,8 +228,30 @@ INSTANTIATE_TEST_SUITE_P(
                   {5, "Pg5", true, "Install", true}}}),
     [](const ::testing::TestParamInfo<FlowCase>& i) { return std::string(i.param.name); });
 
+// A setup folder whose archive holds no entry: the install step then builds
+// the tree, writes the entry and ends on Pg7 without any file to place.
+std::string SetupFolderWithEmptyArchive() {
+    char temp[MAX_PATH];
+    GetTempPathA(MAX_PATH, temp);
+    std::string dir = std::string(temp) + "wizard-empty-" + std::to_string(GetCurrentProcessId()) + "\\";
+    CreateDirectoryA(dir.c_str(), nullptr);
+    ilb::ArchiveHeader h;
+    h.VersionMajor = 2, h.VersionMinor = 1, h.VersionBuild = 3;
+    uint8_t bytes[ilb::kSignatureSize + ilb::kHeaderSize];
+    std::memcpy(bytes, ilb::kSignature, ilb::kSignatureSize);
+    ilb::EncodeHeader(h, bytes + ilb::kSignatureSize);
+    ilb::ScrambleBytes(bytes + ilb::kSignatureSize, ilb::kHeaderSize, uint8_t(TEST_SCRAMBLE_BYTE));
+    HANDLE file = CreateFileA((dir + "qptinst.ilb").c_str(), GENERIC_WRITE, 0, nullptr,
+                              CREATE_ALWAYS, 0, nullptr);
+    DWORD written = 0;
+    WriteFile(file, bytes, sizeof bytes, &written, nullptr);
+    CloseHandle(file);
+    return dir;
+}
+
 TEST_F(Wizard, InstallCopiesThenOffersOnlyClose) {
     TM f("setup.exe /i");
+    f.ExeDir = SetupFolderWithEmptyArchive();
     AfterChecks(f, false);
     f.Btn1Click(f.Btn1);   // -> Pg5
     ExpectRest(f, {5, "Pg5", true, "Install", true});
@@ -243,6 +269,7 @@ TEST_F(Wizard, EarlierVersionWithThreeNumbersOfAtLeastOneIsUpdated) {
     f.PrevVersion = "2.1.3";
     f.PrevMajor = 2, f.PrevMinor = 1, f.PrevBuild = 3;
     f.PrevInstalled = true;
+    f.ExeDir = SetupFolderWithEmptyArchive();
     AfterChecks(f, true);
     ExpectRest(f, {5, "Pg2", true, "Update", true});
     EXPECT_TRUE(boxes.empty());
@@ -534,6 +561,35 @@ TEST_F(Wizard, SysListHasItsEightRowsReadableAsListBoxText) {
     EXPECT_EQ(f.RList->Delimiter, '|');
     f.RList->AddRow("Registering lame.ax|OK");
     EXPECT_EQ(f.RList->Cell(0, 1), "OK");
+}
+
+} // namespace
+
+namespace {
+
+// An exception out of an event handler must not unwind through the system's
+// DispatchMessage: the window procedure keeps it, and the message loop
+// throws it again once DispatchMessage has returned.
+TEST_F(Wizard, HandlerExceptionReachesTheMessageLoopNotTheSystem) {
+    TM f("setup.exe /i");
+    auto& btn = dynamic_cast<ui::TFlatButton&>(*f.LMDSpeedButton5);
+    btn.OnClick = [] { throw 42; };
+    f.Form->Show();   // a click counts only on a visible button
+    PostMessageA(f.Handle(), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(btn.Handle()), BN_CLICKED),
+                 (LPARAM)btn.Handle());
+    PostQuitMessage(0);   // ends the loop if the exception never comes
+    bool caught = false;
+    try {
+        ui::RunMessageLoop(f.Form.get());
+    } catch (int v) {
+        caught = v == 42;
+    }
+    EXPECT_TRUE(caught) << "the handler's exception did not come out of the message loop";
+    MSG m;
+    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+    }
+    // and nothing is left kept for the next message
+    EXPECT_NO_THROW(sys::RethrowKeptException());
 }
 
 } // namespace

@@ -1,0 +1,88 @@
+// The copy step: reads the installation archive strictly forward and, for
+// each entry, stages its payload as a file, decrypts it, unzips its single
+// member, checks the member's MD5 digest and places the file where its kind
+// and the run's mode say (install/Placement.h).
+//
+// Per entry, in the staging folder S = stage folder + stored name:
+//   S        the payload, streamed from the archive in blocks (never held in
+//            memory whole: a record may claim up to 4 GB)
+//   S.w      the decrypted zip; S is deleted once it is made
+//   S        the extracted member; S.w is deleted by the unzip
+// From the digest check until the file is placed, S is held open with
+// deny-write, deny-delete sharing, so no other process can change or swap
+// the file between the check and the copy. The stage folder is the setup
+// program's folder when a file can be created there, otherwise a private
+// folder made below the user's temporary folder (a setup started from a
+// read-only medium), removed again at the end.
+//
+// Any stop leaves the files placed so far where they are, places nothing
+// after the failing entry and removes the failing entry's staged files.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "archive/IlbFormat.h"
+#include "install/InstallCodes.h"
+#include "install/Locations.h"
+
+namespace install {
+
+// The wizard's side of the copy step: its labels and bars, its zip
+// component and the payload operations of its probe object.
+class TCopyHost {
+public:
+    virtual ~TCopyHost() = default;
+    // the header has been read (the bar's maximum is its EntryCount)
+    virtual void HeaderRead(const ilb::ArchiveHeader& header) = 0;
+    // the zip component extracts into stageDir (ends with a backslash)
+    virtual void PrepareZip(const std::string& stageDir) = 0;
+    // entry `index` (the count of entries finished) starts
+    virtual void EntryStarted(uint32_t index, uint32_t count, const std::string& targetName) = 0;
+    // staged -> staged + ".w"
+    virtual bool DecryptPayload(const std::string& staged) = 0;
+    // staged + ".w" -> staged (the member named memberName), deleting staged + ".w"
+    virtual bool UnzipSingle(const std::string& staged, const std::string& memberName) = 0;
+    virtual bool CheckDigest(const std::string& staged, const std::string& digest) = 0;
+    // unpacks the presets zip into AppDir + "presets"; false when it lists no member
+    virtual bool ExtractPresets(const std::string& zipPath) = 0;
+};
+
+struct TCopyRequest {
+    std::string archivePath;   // setup folder + "qptinst.ilb"
+    std::string setupDir;      // the setup program's folder, with its final backslash
+    uint8_t scrambleKey = 0;   // the archive's scramble byte
+    bool update = false;       // an earlier installation is updated
+    TInstallDirs dirs;
+};
+
+// Runs the copy step over every entry. Ok, or the code of the first stop
+// with the path it concerns.
+TStatus RunCopyStep(const TCopyRequest& request, TCopyHost& host);
+
+// Where the entries are staged.
+class TStageFolder {
+public:
+    // setupDir when a file can be created there; otherwise a new, empty
+    // folder below the user's temporary folder. Path() is empty when neither
+    // can be had.
+    static TStageFolder Choose(const std::string& setupDir);
+    TStageFolder() = default;
+    ~TStageFolder();
+    TStageFolder(TStageFolder&& o) noexcept;
+    TStageFolder& operator=(TStageFolder&& o) noexcept;
+    TStageFolder(const TStageFolder&) = delete;
+    TStageFolder& operator=(const TStageFolder&) = delete;
+
+    const std::string& Path() const { return path_; }   // ends with a backslash
+    bool IsPrivate() const { return private_; }
+
+private:
+    std::string path_;
+    bool private_ = false;   // made by us: removed when this goes
+};
+
+// true when a new file can be created in dir (tried with a probe file that
+// is gone again at once)
+bool FolderWritable(const std::string& dir);
+
+} // namespace install

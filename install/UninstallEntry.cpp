@@ -1,0 +1,82 @@
+#include "install/UninstallEntry.h"
+
+#include <cstdio>
+
+#include "install/Locations.h"
+#include "system/RunLog.h"
+#include "system/UniqueHandle.h"
+
+namespace install {
+
+const char* const kUninstallKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Corvana II";
+
+const char* const kValueInstallLocation = "InstallLocation";
+const char* const kValueDisplayName = "DisplayName";
+const char* const kValueDisplayIcon = "DisplayIcon";
+const char* const kValueUninstallString = "UninstallString";
+const char* const kValueDisplayVersion = "DisplayVersion";
+const char* const kValuePublisher = "Publisher";
+const char* const kValueURLInfoAbout = "URLInfoAbout";
+const char* const kValueHelpLink = "HelpLink";
+const char* const kValueURLUpdateInfo = "URLUpdateInfo";
+const char* const kValueNoModify = "NoModify";
+const char* const kValueNoRepair = "NoRepair";
+const char* const kValueInstallDate = "InstallDate";
+
+namespace {
+const char* const kPublisher = "Dravik";
+const char* const kMainProgram = "Norvex2.exe";
+const char* const kUninstallCommand = "setup.exe /u";
+
+TEntryValue Text(const char* name, std::string text) { return {name, REG_SZ, std::move(text), 0}; }
+TEntryValue Number(const char* name, DWORD n) { return {name, REG_DWORD, std::string(), n}; }
+} // namespace
+
+std::string InstallDateText(const SYSTEMTIME& d) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%04u%02u%02u", unsigned(d.wYear) % 10000u,
+                  unsigned(d.wMonth) % 100u, unsigned(d.wDay) % 100u);
+    return buf;
+}
+
+std::vector<TEntryValue> UninstallValues(const TEntryInputs& in) {
+    return {
+        Text(kValueInstallLocation, in.appDir),
+        Text(kValueDisplayName, kAppFolderName),
+        Text(kValueDisplayIcon, in.appDir + kMainProgram),
+        Text(kValueUninstallString, in.appDir + kUninstallCommand),
+        Text(kValueDisplayVersion, in.version),
+        Text(kValuePublisher, kPublisher),
+        Text(kValueURLInfoAbout, in.url),
+        Text(kValueHelpLink, in.url),
+        Text(kValueURLUpdateInfo, in.url),
+        Number(kValueNoModify, 1),
+        Number(kValueNoRepair, 1),
+        Text(kValueInstallDate, InstallDateText(in.today)),
+    };
+}
+
+TStatus WriteUninstallEntry(const std::vector<TEntryValue>& values) {
+    sys::TRegHandle key;
+    LONG rc = RegCreateKeyExA(HKEY_LOCAL_MACHINE, kUninstallKey, 0, nullptr,
+                              REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, key.put(), nullptr);
+    if (rc != ERROR_SUCCESS)
+        return TStatus::Fail(Code::UninstallKey, std::string("HKLM\\") + kUninstallKey,
+                             sys::SystemErrorText(DWORD(rc)));
+    for (const TEntryValue& v : values) {
+        if (v.type == REG_DWORD)
+            rc = RegSetValueExA(key.get(), v.name, 0, REG_DWORD,
+                                reinterpret_cast<const BYTE*>(&v.number), sizeof v.number);
+        else
+            rc = RegSetValueExA(key.get(), v.name, 0, REG_SZ,
+                                reinterpret_cast<const BYTE*>(v.text.c_str()),
+                                DWORD(v.text.size() + 1));
+        if (rc != ERROR_SUCCESS)
+            return TStatus::Fail(Code::Unnumbered, v.name, sys::SystemErrorText(DWORD(rc)));
+        sys::RunLog(std::string("registry value ") + v.name + " = " +
+                    (v.type == REG_DWORD ? std::to_string(v.number) : v.text));
+    }
+    return TStatus();
+}
+
+} // namespace install

@@ -1,0 +1,35 @@
+// File and folder helpers of the jobs: existence tests, folder creation with
+// parents, and copies that replace a target even when it is read-only,
+// hidden or a system file (CopyFile refuses such a target on its own).
+#pragma once
+#include <string>
+
+namespace sys {
+
+// true when path names an existing folder (its attributes can be read and
+// include the directory attribute)
+bool IsDirectory(const std::string& path);
+// true when path names an existing file that is not a folder
+bool IsFile(const std::string& path);
+
+// Creates the folder and every missing parent; folders that exist are
+// accepted. The result says whether the folder exists afterwards.
+bool CreateFolderWithParents(const std::string& path);
+
+// Drops the read-only, hidden and system attributes of an existing file so
+// that it can be replaced or deleted; true when nothing is in the way.
+bool MakeReplaceable(const std::string& path);
+
+// Copies source over target (an existing target is replaced even when it is
+// read-only, hidden or a system file); the copy keeps the source's date.
+bool CopyFileOver(const std::string& source, const std::string& target);
+
+// Deletes a file, also a read-only one; true when it is gone afterwards
+// (also when it was not there).
+bool DeleteFileForce(const std::string& path);
+
+// The folder part of a path with its final backslash ("C:\a\b.txt" ->
+// "C:\a\"); empty when the path has no folder.
+std::string FolderOf(const std::string& path);
+
+} // namespace sys

@@ -1,0 +1,59 @@
+// Shared pieces of the install's end-to-end tests: where the install goes
+// in this prefix, driving the wizard to "Install" and on to Pg7 or a stop
+// box, and what the sample archive must leave on disk.
+#pragma once
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "SetupDriver.h"
+
+namespace e2e {
+namespace inst {
+
+// the longest the copy step may take on the sample
+const unsigned kCopyTimeoutMs = 120000;
+
+// the dist folder (setup.exe, UnzDll.dll, qptinst.ilb), with a final backslash
+std::string Dist();
+
+// The install roots and link folders as this prefix gives them to a
+// 32-bit program, each with a final backslash.
+struct Roots {
+    Roots();
+    std::string app, docs, data, desktop, group;
+};
+
+// Starts setup.exe /i and clicks Btn1 until it offers `until` ("Install"
+// on Pg5, "Update" on Pg2).
+void WalkTo(SetupRun& run, const std::string& until);
+// Clicks "Install"/"Update" and waits for Pg7 with only "Close".
+void InstallToPg7(SetupRun& run);
+// "Close" ends setup.exe with exit code 0.
+void CloseWithZero(SetupRun& run);
+// Clicks "Install"; the box "Critical Error :<code>"; OK ends setup.exe with 0.
+void InstallStopsWith(SetupRun& run, int code);
+
+// The files an archive installs (path -> content; empty content for
+// setup.exe and UnzDll.dll), worked out from the archive with the
+// builder's reader and a table of destinations of the test's own.
+std::map<std::string, std::string> ExpectedFiles(const std::string& archive, const Roots& r);
+// The sixteen folders of the tree.
+std::set<std::string> TreeFolders(const Roots& r);
+// Every file and folder below the three roots (folders end with '\').
+std::set<std::string> OnDisk(const Roots& r);
+
+// A value of the uninstall entry as text ("dword:1" for numbers).
+std::string RegText(const char* name, unsigned long* typeOut = nullptr);
+void SetRegText(const char* name, const std::string& v);
+std::string Today();
+std::string ArchiveVersion(const std::string& archive);
+
+struct LinkWant {
+    std::string path, target, arguments, description;
+};
+std::vector<LinkWant> ExpectedLinks(const Roots& r);
+
+} // namespace inst
+} // namespace e2e

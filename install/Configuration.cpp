@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "system/RunLog.h"
+
 namespace install {
 
 std::vector<TConfigValue> ConfigurationValues(const std::string& docsDir,
@@ -17,35 +19,21 @@ std::vector<TConfigValue> ConfigurationValues(const std::string& docsDir,
     return values;
 }
 
-const char* ConfigStatusText(ConfigStatus s) {
-    switch (s) {
-    case ConfigStatus::Ok: return "written";
-    case ConfigStatus::FileMissing: return "configuration file missing";
-    case ConfigStatus::WriteFailed: return "configuration key not written";
-    }
-    return "?";
-}
-
-ConfigResult WriteConfiguration(const std::string& appDataDir, const std::string& docsDir) {
-    ConfigResult result;
-    result.Path = appDataDir + kConfigFileName;
-    const DWORD attributes = GetFileAttributesA(result.Path.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        result.Status = ConfigStatus::FileMissing;
-        return result;
-    }
+TStatus WriteConfiguration(const std::string& appDataDir, const std::string& docsDir) {
+    const std::string path = appDataDir + kConfigFileName;
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return TStatus::Fail(Code::ConfigFileMissing, path, "no such file");
     for (const TConfigValue& v : ConfigurationValues(docsDir, appDataDir)) {
         if (!WritePrivateProfileStringA(v.Section.c_str(), v.Key.c_str(), v.Value.c_str(),
-                                        result.Path.c_str())) {
-            result.Status = ConfigStatus::WriteFailed;
-            result.Error = GetLastError();
-            result.Failed = v.Section + "/" + v.Key;
-            return result;
-        }
+                                        path.c_str()))
+            return TStatus::Fail(Code::ConfigFileMissing, path,
+                                 "[" + v.Section + "] " + v.Key + " not written: " +
+                                     sys::SystemErrorText(GetLastError()));
     }
     // hand the cached profile to the disk before anyone reads the file
-    WritePrivateProfileStringA(nullptr, nullptr, nullptr, result.Path.c_str());
-    return result;
+    WritePrivateProfileStringA(nullptr, nullptr, nullptr, path.c_str());
+    return TStatus();
 }
 
 } // namespace install

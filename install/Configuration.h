@@ -35,6 +35,8 @@
 #include <string>
 #include <vector>
 
+#include "install/InstallCodes.h"
+
 namespace install {
 
 const char* const kConfigFileName = "Norvex2.cfg";
@@ -73,29 +75,10 @@ struct TConfigValue {
 std::vector<TConfigValue> ConfigurationValues(const std::string& docsDir,
                                               const std::string& appDataDir);
 
-// Fatal-error codes of the configuration step (the component codes are in
-// system/ComponentRegistration.h, the demo codes in install/DemoProjects.h).
-enum ConfigureErrorCode : int32_t {
-    kConfigFileMissingCode = 39,   // the configuration file is missing or cannot be written
-};
-
-enum class ConfigStatus {
-    Ok,
-    FileMissing,   // no file at AppDataDir + kConfigFileName
-    WriteFailed,   // a key could not be written (Failed tells which)
-};
-const char* ConfigStatusText(ConfigStatus s);
-
-struct ConfigResult {
-    ConfigStatus Status = ConfigStatus::Ok;
-    std::string Path;     // the configuration file
-    std::string Failed;   // "section/key" of a failed write
-    unsigned long Error = 0;   // the system's error code of a failed write
-    bool Ok() const { return Status == ConfigStatus::Ok; }
-};
-
-// Writes the ten keys into AppDataDir + kConfigFileName, which must exist.
-// Stops at the first key that cannot be written.
-ConfigResult WriteConfiguration(const std::string& appDataDir, const std::string& docsDir);
+// Writes the ten keys into AppDataDir + kConfigFileName. Code
+// ConfigFileMissing (39) with the file's path when it is not there, or with
+// the key and the system's error when a key cannot be written (the keys
+// before it stay written).
+TStatus WriteConfiguration(const std::string& appDataDir, const std::string& docsDir);
 
 } // namespace install

@@ -1,5 +1,6 @@
 #include "install/DemoProjects.h"
 
+#include "system/RunLog.h"
 #include "system/SafeLoad.h"
 #include "system/UniqueHandle.h"
 
@@ -12,53 +13,36 @@ std::string ChangeFileExt(const std::string& path, const std::string& extension)
     return path.substr(0, dot) + extension;
 }
 
-const char* DemoStatusText(DemoStatus s) {
-    switch (s) {
-    case DemoStatus::Ok: return "demo projects prepared";
-    case DemoStatus::LibraryMissing: return "audioonly.dll is missing or does not load";
-    case DemoStatus::NoExport: return "audioonly.dll has no MP3ToWAV";
-    case DemoStatus::ConversionFailed: return "the demo song conversion failed";
-    }
-    return "?";
-}
-
-int32_t DemoErrorCode(DemoStatus s) {
-    switch (s) {
-    case DemoStatus::Ok: return 0;
-    case DemoStatus::LibraryMissing: return 43;
-    case DemoStatus::NoExport: return 44;
-    case DemoStatus::ConversionFailed: return 45;
-    }
-    return 0;
-}
-
-DemoStatus PrepareDemoProjects(const std::string& appDir, const std::string& projectsDir,
-                               HWND owner) {
+TStatus PrepareDemoProjects(const std::string& appDir, const std::string& projectsDir,
+                            HWND owner) {
     std::array<std::string, kDemoSongs.size()> sources, targets;
     for (size_t i = 0; i < kDemoSongs.size(); ++i) {
         sources[i] = projectsDir + kDemoSongs[i].Source;
         targets[i] = ChangeFileExt(sources[i], kDemoSongs[i].WavExtension);
     }
     unsigned char converted = 0;
+    const std::string libraryPath = appDir + kConversionLibrary;
     {
-        sys::TModule library(LoadLibraryFullPath(appDir + kConversionLibrary));
+        sys::TModule library(LoadLibraryFullPath(libraryPath));
         if (!library)
-            return DemoStatus::LibraryMissing;
+            return TStatus::Fail(Code::DemoLibraryMissing, libraryPath,
+                                 sys::SystemErrorText(GetLastError()));
         auto convert =
             reinterpret_cast<MP3ToWAVFn>(GetProcAddress(library.get(), kConversionExport));
-        if (!convert)
-            return DemoStatus::NoExport;   // unloaded on the way out
+        if (!convert)   // unloaded on the way out
+            return TStatus::Fail(Code::DemoNoExport, libraryPath, kConversionExport);
         for (size_t i = 0; i < kDemoSongs.size(); ++i)
             convert(owner, sources[i].c_str(), targets[i].c_str(), &converted);
     }   // unloaded before the flag is looked at
     if (converted == 0)
-        return DemoStatus::ConversionFailed;
+        return TStatus::Fail(Code::DemoConversionFailed, sources.back(),
+                             "the result flag is 0");
     for (const std::string& source : sources)
         DeleteFileA(source.c_str());
     CopyFileA(targets[0].c_str(), (projectsDir + kDemo2SongCopy).c_str(), FALSE);
     for (const char* stray : kDemoStrays)
         DeleteFileA((projectsDir + stray).c_str());
-    return DemoStatus::Ok;
+    return TStatus();
 }
 
 } // namespace install

@@ -29,6 +29,8 @@
 #include <cstdint>
 #include <string>
 
+#include "install/InstallCodes.h"
+
 namespace install {
 
 const char* const kConversionLibrary = "audioonly.dll";
@@ -58,19 +60,11 @@ inline constexpr std::array<const char*, 3> kDemoStrays{{
 // A path with the extension of its file name replaced (or added).
 std::string ChangeFileExt(const std::string& path, const std::string& extension);
 
-enum class DemoStatus {
-    Ok,
-    LibraryMissing,     // audioonly.dll is missing or does not load
-    NoExport,           // it has no MP3ToWAV
-    ConversionFailed,   // the result flag was 0 after the second conversion
-};
-const char* DemoStatusText(DemoStatus s);
-// The fatal-error code of a failed status: 43, 44, 45 (0 for Ok).
-int32_t DemoErrorCode(DemoStatus s);
-
-// Converts, copies and deletes as above. On a failure nothing has been
-// deleted or copied: the MP3 files are still in place.
-DemoStatus PrepareDemoProjects(const std::string& appDir, const std::string& projectsDir,
-                               HWND owner);
+// Converts, copies and deletes as above. On a failure (codes
+// DemoLibraryMissing 43, DemoNoExport 44, DemoConversionFailed 45, with the
+// library's or the second song's path) nothing has been deleted or copied:
+// the MP3 files are still in place.
+TStatus PrepareDemoProjects(const std::string& appDir, const std::string& projectsDir,
+                            HWND owner);
 
 } // namespace install

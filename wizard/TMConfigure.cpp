@@ -34,15 +34,11 @@ void TM::Configure() {
         Info1->SetCaption("");
         Info2->SetCaption(kConfigurationText);
         RepaintNow();
-        const install::ConfigResult config = install::WriteConfiguration(AppDataDir, DocsDir);
-        if (!config.Ok()) {
-            std::string cause = "configuration file " + config.Path + ": " +
-                                install::ConfigStatusText(config.Status);
-            if (!config.Failed.empty())
-                cause += " (" + config.Failed + ", " + sys::SystemErrorText(config.Error) + ")";
-            Fail(install::kConfigFileMissingCode, cause);
-        }
-        sys::RunLog("configuration file " + config.Path + ": keys written");
+        const install::TStatus config = install::WriteConfiguration(AppDataDir, DocsDir);
+        if (!config.Ok())
+            Fail(config.Number(), install::Describe(config));
+        sys::RunLog("configuration file " + AppDataDir + install::kConfigFileName +
+                    ": keys written");
         for (const sys::TComponent& c : sys::kComponents)
             if (!RegisterComponent(AppDir + c.File, true))
                 Fail(c.InstallErrorCode, "component " + AppDir + c.File + " not registered");
@@ -80,10 +76,9 @@ void TM::PrepareDemoProjects() {
     Info1->SetCaption(kDemoProjectsText);
     Info2->SetCaption(kConfigurationText);
     RepaintNow();
-    const install::DemoStatus status = install::PrepareDemoProjects(AppDir, ProjectsDir, Handle());
-    if (status != install::DemoStatus::Ok)
-        Fail(install::DemoErrorCode(status), std::string("demo projects in ") + ProjectsDir + ": " +
-                                                 install::DemoStatusText(status));
+    const install::TStatus demo = install::PrepareDemoProjects(AppDir, ProjectsDir, Handle());
+    if (!demo.Ok())
+        Fail(demo.Number(), install::Describe(demo));
     sys::RunLog("demo projects in " + ProjectsDir + ": songs converted");
 }
 

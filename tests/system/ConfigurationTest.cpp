@@ -79,9 +79,8 @@ TEST(WriteConfiguration, KeepsEverythingElseAndReplacesAnOldValue) {
         "Count=3\r\n";
     ASSERT_TRUE(WriteText(file, original));
 
-    install::ConfigResult r = install::WriteConfiguration(appData, kDocs);
-    ASSERT_TRUE(r.Ok()) << install::ConfigStatusText(r.Status) << " " << r.Failed;
-    EXPECT_EQ(r.Path, file);
+    install::TStatus r = install::WriteConfiguration(appData, kDocs);
+    ASSERT_TRUE(r.Ok()) << install::Describe(r);
 
     for (const install::TConfigValue& v : install::ConfigurationValues(kDocs, appData))
         EXPECT_EQ(Profile(file, v.Section.c_str(), v.Key.c_str()), v.Value) << v.Key;
@@ -114,13 +113,13 @@ TEST(WriteConfiguration, KeepsEverythingElseAndReplacesAnOldValue) {
 
 TEST(WriteConfiguration, MissingFileIsNotCreated) {
     std::string appData = FreshFolder("cfgmissing");
-    install::ConfigResult r = install::WriteConfiguration(appData, kDocs);
-    EXPECT_EQ(r.Status, install::ConfigStatus::FileMissing);
+    install::TStatus r = install::WriteConfiguration(appData, kDocs);
+    EXPECT_EQ(r.Number(), 39);
+    EXPECT_EQ(r.path, appData + "Norvex2.cfg");
     EXPECT_FALSE(Exists(appData + "Norvex2.cfg"));
     // a folder of that name is no configuration file either
     ASSERT_TRUE(CreateDirectoryA((appData + "Norvex2.cfg").c_str(), nullptr));
-    EXPECT_EQ(install::WriteConfiguration(appData, kDocs).Status,
-              install::ConfigStatus::FileMissing);
+    EXPECT_EQ(install::WriteConfiguration(appData, kDocs).Number(), 39);
 }
 
 TEST(WriteConfiguration, LockedFileIsAFailedWrite) {
@@ -131,10 +130,11 @@ TEST(WriteConfiguration, LockedFileIsAFailedWrite) {
     HANDLE lock = CreateFileA(file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(lock, INVALID_HANDLE_VALUE);
-    install::ConfigResult r = install::WriteConfiguration(appData, kDocs);
+    install::TStatus r = install::WriteConfiguration(appData, kDocs);
     CloseHandle(lock);
-    EXPECT_EQ(r.Status, install::ConfigStatus::WriteFailed);
-    EXPECT_EQ(r.Failed, "Locations/cache");
+    EXPECT_EQ(r.Number(), 39);
+    EXPECT_EQ(r.path, file);
+    EXPECT_EQ(r.detail.rfind("[Locations] cache not written: error ", 0), 0u) << r.detail;
     EXPECT_EQ(ReadText(file), "[General]\r\nName=x\r\n");
 }
 

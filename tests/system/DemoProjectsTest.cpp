@@ -66,7 +66,8 @@ TEST_F(Demo, ConvertsCopiesAndClearsUp) {
     // an old song in demo2 is replaced
     ASSERT_TRUE(WriteText(prj + "demo2\\THE LION.WAV", "old"));
     HWND owner = reinterpret_cast<HWND>(0x1234);
-    ASSERT_EQ(install::PrepareDemoProjects(app, prj, owner), install::DemoStatus::Ok);
+    install::TStatus s = install::PrepareDemoProjects(app, prj, owner);
+    ASSERT_TRUE(s.Ok()) << install::Describe(s);
 
     const std::string song1 = "converted " + prj + "demo1\\THE LION.MP3 owner=1234";
     EXPECT_EQ(ReadText(prj + "demo1\\THE LION.WAV"), song1);
@@ -85,22 +86,22 @@ TEST_F(Demo, StrayFilesAlreadyGoneAreNoError) {
     Library("audio");
     for (const char* f : {"demo2\\THE LION.MP3", "demo1\\demo2.qptp", "demo2\\demo1.qptp"})
         ASSERT_TRUE(DeleteFileA((prj + f).c_str()));
-    EXPECT_EQ(install::PrepareDemoProjects(app, prj, nullptr), install::DemoStatus::Ok);
+    EXPECT_TRUE(install::PrepareDemoProjects(app, prj, nullptr).Ok());
     EXPECT_TRUE(Exists(prj + "demo2\\THE LION.WAV"));
 }
 
 TEST_F(Demo, NoLibraryIs43) {
-    install::DemoStatus s = install::PrepareDemoProjects(app, prj, nullptr);
-    EXPECT_EQ(s, install::DemoStatus::LibraryMissing);
-    EXPECT_EQ(install::DemoErrorCode(s), 43);
+    install::TStatus s = install::PrepareDemoProjects(app, prj, nullptr);
+    EXPECT_EQ(s.Number(), 43);
+    EXPECT_EQ(s.path, app + "audioonly.dll");
     ExpectUntouched();
 }
 
 TEST_F(Demo, NoExportIs44AndUnloads) {
     Library("audio-noexport");
-    install::DemoStatus s = install::PrepareDemoProjects(app, prj, nullptr);
-    EXPECT_EQ(s, install::DemoStatus::NoExport);
-    EXPECT_EQ(install::DemoErrorCode(s), 44);
+    install::TStatus s = install::PrepareDemoProjects(app, prj, nullptr);
+    EXPECT_EQ(s.Number(), 44);
+    EXPECT_EQ(s.path, app + "audioonly.dll");
     EXPECT_FALSE(Loaded(app + "audioonly.dll"));
     ExpectUntouched();
 }
@@ -108,9 +109,9 @@ TEST_F(Demo, NoExportIs44AndUnloads) {
 TEST_F(Demo, FailedSecondConversionIs45) {
     Library("audio");
     ASSERT_TRUE(DeleteFileA((prj + "demo5\\petshopboys.mp3").c_str()));
-    install::DemoStatus s = install::PrepareDemoProjects(app, prj, nullptr);
-    EXPECT_EQ(s, install::DemoStatus::ConversionFailed);
-    EXPECT_EQ(install::DemoErrorCode(s), 45);
+    install::TStatus s = install::PrepareDemoProjects(app, prj, nullptr);
+    EXPECT_EQ(s.Number(), 45);
+    EXPECT_EQ(s.path, prj + "demo5\\petshopboys.mp3");
     EXPECT_FALSE(Loaded(app + "audioonly.dll"));
     EXPECT_TRUE(Exists(prj + "demo1\\THE LION.MP3"));
     EXPECT_TRUE(Exists(prj + "demo1\\demo2.qptp"));
@@ -121,7 +122,7 @@ TEST_F(Demo, OneFlagForBothCallsTheSecondDecides) {
     // the first song missing, the second converted: the flag reads success
     Library("audio");
     ASSERT_TRUE(DeleteFileA((prj + "demo1\\THE LION.MP3").c_str()));
-    EXPECT_EQ(install::PrepareDemoProjects(app, prj, nullptr), install::DemoStatus::Ok);
+    EXPECT_TRUE(install::PrepareDemoProjects(app, prj, nullptr).Ok());
     EXPECT_TRUE(Exists(prj + "demo5\\petshopboys.wav"));
     EXPECT_FALSE(Exists(prj + "demo1\\THE LION.WAV"));
 }

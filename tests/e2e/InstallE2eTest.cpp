@@ -22,8 +22,6 @@
 #include "SetupDriver.h"
 #include "archive/IlbFormat.h"
 #include "archive/PayloadCrypto.h"
-#include "install/Configuration.h"
-#include "install/DemoProjects.h"
 #include "install/Shortcuts.h"
 #include "tools/IlbBuilder.h"
 #include "tools/MemZip.h"
@@ -35,21 +33,6 @@ namespace {
 
 // ---------------------------------------------------------------- tests
 
-// What the configuration step makes of the placed files: the configuration
-// file gets its keys, the demo songs become WAV files (demo2 its own copy)
-// and the stray project files go. Changed and made files are not compared
-// here (ConfigureE2eTest.cpp checks them).
-void AfterConfigurationStep(std::map<std::string, std::string>& files, const Roots& r) {
-    const std::string prj = r.docs + "Projects\\";
-    files[r.data + install::kConfigFileName] = "";
-    for (const install::TDemoSong& song : install::kDemoSongs) {
-        files.erase(prj + song.Source);
-        files[install::ChangeFileExt(prj + song.Source, song.WavExtension)] = "";
-    }
-    files[prj + install::kDemo2SongCopy] = "";
-    for (const char* stray : install::kDemoStrays)
-        files.erase(prj + stray);
-}
 
 TEST(InstallE2E, FreshInstallOfTheSampleThenAnUpdateOverIt) {
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);

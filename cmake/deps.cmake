@@ -11,14 +11,21 @@ if(NOT EXISTS "${CORVANA_DEPS_FILE}")
   message(FATAL_ERROR "No ${CORVANA_DEPS_FILE}: run scripts/bootstrap.sh first")
 endif()
 include("${CORVANA_DEPS_FILE}")
+# configure again when the bootstrap names other builds
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${CORVANA_DEPS_FILE}")
 
+# The settings Crypto++ was built with that its users must share (they change
+# inline code and the layout of aligned state in its headers) come with the
+# deps file. A deps file that names none is older: its library was built with
+# CRYPTOPP_DISABLE_ASM.
+if(NOT DEFINED CRYPTOPP_DEFINITIONS)
+  set(CRYPTOPP_DEFINITIONS CRYPTOPP_DISABLE_ASM)
+endif()
 add_library(corvana::cryptopp STATIC IMPORTED)
 set_target_properties(corvana::cryptopp PROPERTIES
   IMPORTED_LOCATION "${CRYPTOPP_ROOT}/lib/libcryptopp.a"
   INTERFACE_INCLUDE_DIRECTORIES "${CRYPTOPP_ROOT}/include"
-  # built with CRYPTOPP_DISABLE_ASM (scripts/bootstrap.sh): every user must
-  # see the same setting, or the layout of aligned state (SHA-256 ...) differs
-  INTERFACE_COMPILE_DEFINITIONS "CRYPTOPP_ENABLE_NAMESPACE_WEAK=1;CRYPTOPP_DISABLE_ASM")
+  INTERFACE_COMPILE_DEFINITIONS "CRYPTOPP_ENABLE_NAMESPACE_WEAK=1;${CRYPTOPP_DEFINITIONS}")
 
 add_library(corvana::minizip STATIC IMPORTED)
 set_target_properties(corvana::minizip PROPERTIES

@@ -3,6 +3,7 @@
 // the information file), so it must be a plain, harmless file name before it
 // is joined to the setup folder. Plain C++, no Windows.
 #pragma once
+#include <cstdint>
 #include <string>
 
 namespace dl {
@@ -28,5 +29,9 @@ extern const char* const kSetupOwnFiles[4];
 // and stream colon, wildcard and quote, and "~" (so no short 8.3 alias of
 // another file can be named); "." and ".." fail the ".exe" rule.
 TPackNameCheck CheckPackName(const std::string& name);
+
+// The information file's "size" value: a decimal signed 32-bit number with
+// an optional sign, nothing else; -1 for any other text.
+int32_t ParseInfoSize(const std::string& text);
 
 } // namespace dl

@@ -89,25 +89,7 @@ std::string ReadInfo(const std::string& file, const char* key) {
 
 // "size": a decimal signed 32-bit number, else -1.
 int32_t ReadSize(const std::string& file) {
-    std::string s = ReadInfo(file, kKeySize);
-    size_t i = 0;
-    bool negative = false;
-    if (i < s.size() && (s[i] == '-' || s[i] == '+'))
-        negative = s[i++] == '-';
-    if (i == s.size())
-        return -1;
-    long long v = 0;
-    for (; i < s.size(); ++i) {
-        if (s[i] < '0' || s[i] > '9')
-            return -1;
-        v = v * 10 + (s[i] - '0');
-        if (v > 0x80000000LL)
-            return -1;
-    }
-    v = negative ? -v : v;
-    if (v > 0x7FFFFFFFLL)
-        return -1;
-    return (int32_t)v;
+    return dl::ParseInfoSize(ReadInfo(file, kKeySize));
 }
 
 } // namespace

@@ -119,18 +119,51 @@ fetch_source() { # name dir
   ls -d "$dir"/*/ | head -n 1
 }
 
+# Build flags of the static libraries. They are part of each cache folder's
+# name, so a changed build makes a new folder instead of reusing an old one.
+# Crypto++ keeps its assembly and SIMD code: its own makefile compiles those
+# files with the instruction sets they need (with the stack realigned, as
+# -msse2 implies for mingw targets), and the library chooses them at run time
+# from what the processor offers (SHA-1 about three times as fast; DES has no
+# such code). It is compiled for size, except the objects the payload chain
+# spends its time in (DES, CBC, SHA-1, HMAC, MD5, xorbuf), which keep -O2.
+# What keeps unused parts of Crypto++ out of setup.exe: the linker takes whole
+# object files from the archive, so Integer and the public-key code must not
+# be reachable from the parts we use. CRYPTOPP_NO_ASSIGN_TO_INTEGER is the
+# library's own switch for that; patches/cryptopp-inttostring-word64.patch
+# moves the one function cryptlib.cpp needs out of integer.cpp (and
+# archive/PayloadCrypto.cpp instantiates the templates it would otherwise take
+# from dll.cpp). CRYPTOPP_DEFINES go to every user of the library (deps.cmake).
+CRYPTOPP_DEFINES="CRYPTOPP_NO_ASSIGN_TO_INTEGER"
+CRYPTOPP_PATCHES=("$here/patches/cryptopp-inttostring-word64.patch")
+CRYPTOPP_CXXFLAGS="-Os -DNDEBUG -D$CRYPTOPP_DEFINES -ffunction-sections -fdata-sections"
+CRYPTOPP_FAST_OBJECTS="des.o dessp.o modes.o misc.o sha.o sha_simd.o iterhash.o hmac.o md5.o"
+CRYPTOPP_FAST_CXXFLAGS="-O2 -DNDEBUG -D$CRYPTOPP_DEFINES -ffunction-sections -fdata-sections"
+MINIZIP_CFLAGS="-O2 -DNDEBUG -ffunction-sections -fdata-sections"
+flags_key() { cat - "$@" | sha1sum | cut -c1-8; }
+
 build_cryptopp() {
   local ver; ver=$(src_version libcrypto++)
   [ -n "$ver" ] || { log "no source version for libcrypto++"; exit 1; }
-  local dest="$DEPS_ROOT/cryptopp-$ver"
+  local dest
+  dest="$DEPS_ROOT/cryptopp-$ver-$(flags_key "${CRYPTOPP_PATCHES[@]}" \
+    <<<"$CRYPTOPP_CXXFLAGS $CRYPTOPP_FAST_OBJECTS $CRYPTOPP_FAST_CXXFLAGS")"
   if [ -f "$dest/.done" ]; then echo "$dest"; return; fi
   log "building Crypto++ $ver for i686 (static)"
   local work; work=$(mktemp -d)
   local src; src=$(fetch_source libcrypto++ "$work")
-  make -C "$src" -j"$(nproc)" static \
-    CXX=i686-w64-mingw32-g++-posix AR=i686-w64-mingw32-ar RANLIB=i686-w64-mingw32-ranlib \
-    CXXFLAGS="-O2 -DNDEBUG -DCRYPTOPP_DISABLE_ASM" >"$work/build.log" 2>&1 \
-    || { tail -n 40 "$work/build.log" >&2; exit 1; }
+  local p
+  for p in "${CRYPTOPP_PATCHES[@]}"; do
+    patch -d "$src" -p1 --quiet <"$p" || { log "$(basename "$p") does not apply"; exit 1; }
+  done
+  local tools=(CXX=i686-w64-mingw32-g++-posix AR=i686-w64-mingw32-ar
+               RANLIB=i686-w64-mingw32-ranlib)
+  make -C "$src" -j"$(nproc)" static "${tools[@]}" CXXFLAGS="$CRYPTOPP_CXXFLAGS" \
+    >"$work/build.log" 2>&1 || { tail -n 40 "$work/build.log" >&2; exit 1; }
+  # the hot objects once more with -O2, replaced in the archive
+  (cd "$src" && rm -f $CRYPTOPP_FAST_OBJECTS)
+  make -C "$src" -j"$(nproc)" static "${tools[@]}" CXXFLAGS="$CRYPTOPP_FAST_CXXFLAGS" \
+    >>"$work/build.log" 2>&1 || { tail -n 40 "$work/build.log" >&2; exit 1; }
   rm -rf "$dest"; mkdir -p "$dest/include/cryptopp" "$dest/lib"
   cp "$src"/*.h "$dest/include/cryptopp/"
   # Debian's packaging names the archive libcrypto++.a; upstream, libcryptopp.a.
@@ -146,7 +179,7 @@ build_cryptopp() {
 build_minizip() {
   local ver; ver=$(src_version minizip)
   [ -n "$ver" ] || { log "no source version for minizip"; exit 1; }
-  local dest="$DEPS_ROOT/minizip-$ver"
+  local dest; dest="$DEPS_ROOT/minizip-$ver-$(flags_key <<<"$MINIZIP_CFLAGS")"
   if [ -f "$dest/.done" ]; then echo "$dest"; return; fi
   log "building minizip $ver for i686 (static)"
   local work; work=$(mktemp -d)
@@ -156,7 +189,7 @@ build_minizip() {
   local f
   for f in ioapi unzip zip iowin32; do
     # (-w: the warnings are the upstream code's, not ours to mend)
-    i686-w64-mingw32-gcc-posix -O2 -DNDEBUG -w -I"$d" -c "$d/$f.c" -o "$work/obj/$f.o"
+    i686-w64-mingw32-gcc-posix $MINIZIP_CFLAGS -w -I"$d" -c "$d/$f.c" -o "$work/obj/$f.o"
   done
   i686-w64-mingw32-ar rcs "$dest/lib/libminizip.a" "$work"/obj/*.o
   cp "$d"/ioapi.h "$d"/unzip.h "$d"/zip.h "$d"/iowin32.h "$d"/crypt.h "$dest/include/minizip/"
@@ -190,11 +223,13 @@ main() {
   mkdir -p "$DEPS_ROOT"
   local c m g
   c=$(build_cryptopp); m=$(build_minizip); g=$(build_gtest)
-  # One file that the CMake configure step reads to find the libraries.
+  # One file that the CMake configure step reads to find the libraries
+  # (FORCE: a build folder configured before follows a rebuilt library).
   cat >"$DEPS_ROOT/deps.cmake.tmp" <<EOF
-set(CRYPTOPP_ROOT "$c" CACHE PATH "static i686 Crypto++")
-set(MINIZIP_ROOT "$m" CACHE PATH "static i686 minizip")
-set(GTest_DIR "$g/lib/cmake/GTest" CACHE PATH "i686 GoogleTest")
+set(CRYPTOPP_ROOT "$c" CACHE PATH "static i686 Crypto++" FORCE)
+set(CRYPTOPP_DEFINITIONS "$CRYPTOPP_DEFINES")
+set(MINIZIP_ROOT "$m" CACHE PATH "static i686 minizip" FORCE)
+set(GTest_DIR "$g/lib/cmake/GTest" CACHE PATH "i686 GoogleTest" FORCE)
 EOF
   mv "$DEPS_ROOT/deps.cmake.tmp" "$DEPS_ROOT/deps.cmake"
   log "ready: $DEPS_ROOT/deps.cmake"

@@ -11,7 +11,7 @@
 #include <zlib.h>
 
 #include "archive/IlbFormat.h"
-#include "archive/ZipCrypto.h"
+#include "unzdll/ZipMember.h"
 
 #include <cstdint>
 #include <cstring>
@@ -36,23 +36,8 @@ struct Zip {
     Zip& operator=(const Zip&) = delete;
 };
 
-struct Member {
-    std::string name;
-    unz_file_info64 info{};
-    bool IsFolder() const {
-        return !name.empty() && (name.back() == '/' || name.back() == '\\');
-    }
-};
-
-bool CurrentMember(unzFile f, Member& m) {
-    char name[1024];
-    if (unzGetCurrentFileInfo64(f, &m.info, name, sizeof name - 1, nullptr, 0, nullptr, 0) !=
-        UNZ_OK)
-        return false;
-    name[sizeof name - 1] = 0;
-    m.name = name;
-    return true;
-}
+using unz::CurrentMember;
+using unz::Member;
 
 std::vector<std::string> SplitPath(const std::string& s) {
     std::vector<std::string> parts;
@@ -134,107 +119,31 @@ void SetDosTime(HANDLE h, uLong dosDate) {
 }
 
 // Extracts the current member to target (through a temporary file beside
-// it, so a failure never destroys an existing file). minizip finds the
-// member and hands out its raw bytes; decryption, inflation and the CRC
-// check happen here.
+// it, so a failure never destroys an existing file); the member's bytes come
+// from unz::DecodeCurrent.
 int ExtractCurrent(unzFile f, const Member& m, const char* password, const std::string& target,
                    unsigned flags) {
-    bool encrypted = (m.info.flag & 1) != 0;
-    if (encrypted && (!password || !*password)) return UNZ_ERR_PASSWORD;
-    if (m.info.compression_method != 0 && m.info.compression_method != Z_DEFLATED)
-        return UNZ_ERR_DATA;
+    int checked = unz::CheckMember(m, password);
+    if (checked != UNZ_OK) return checked;
     if (!(flags & UNZ_OVERWRITE) && GetFileAttributesA(target.c_str()) != INVALID_FILE_ATTRIBUTES)
         return UNZ_ERR_EXISTS;
     size_t cut = target.find_last_of('\\');
     if (cut != std::string::npos && !MakeFolders(target.substr(0, cut))) return UNZ_ERR_WRITE;
 
-    int method = 0, level = 0;
-    if (unzOpenCurrentFile2(f, &method, &level, 1) != UNZ_OK) return UNZ_ERR_DATA;
-    std::vector<char> raw(1 << 16), out(1 << 16);
-    int rc = UNZ_OK;
-    ilb::ZipCrypto crypto(encrypted ? password : "");
-    if (encrypted) {
-        char head[ilb::kZipCryptHeader];
-        if (unzReadCurrentFile(f, head, sizeof head) != int(sizeof head)) {
-            unzCloseCurrentFile(f);
-            return UNZ_ERR_DATA;
-        }
-        crypto.Decode(head, sizeof head);
-        if (uint8_t(head[sizeof head - 1]) !=
-            ilb::ZipCrypto::CheckByte(m.info.flag, uint32_t(m.info.crc), uint32_t(m.info.dosDate)))
-            rc = UNZ_ERR_PASSWORD;
-    }
-    if (rc != UNZ_OK) {
-        unzCloseCurrentFile(f);
-        return rc;
-    }
-    bool deflated = m.info.compression_method == Z_DEFLATED;
-    z_stream zs{};
-    if (deflated && inflateInit2(&zs, -MAX_WBITS) != Z_OK) {
-        unzCloseCurrentFile(f);
-        return UNZ_ERR_DATA;
-    }
     std::string tmp = target + ".unz~";
-    HANDLE h = CreateFileA(tmp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) {
-        if (deflated) inflateEnd(&zs);
-        unzCloseCurrentFile(f);
-        return UNZ_ERR_WRITE;
-    }
-    const int bad = encrypted ? UNZ_ERR_PASSWORD : UNZ_ERR_DATA;
-    uLong crc = crc32(0L, Z_NULL, 0);
-    uint64_t written = 0;
-    bool ended = !deflated;
-    auto emit = [&](const char* data, size_t n) {
-        if (written + n > m.info.uncompressed_size) return bad;  // more than announced
-        DWORD w = 0;
-        if (n && (!WriteFile(h, data, DWORD(n), &w, nullptr) || w != DWORD(n))) return int(UNZ_ERR_WRITE);
-        crc = crc32(crc, reinterpret_cast<const Bytef*>(data), uInt(n));
-        written += n;
-        return int(UNZ_OK);
-    };
-    while (rc == UNZ_OK) {
-        int n = unzReadCurrentFile(f, raw.data(), unsigned(raw.size()));
-        if (n < 0) {
-            rc = UNZ_ERR_DATA;
-            break;
-        }
-        if (n == 0) break;
-        if (encrypted) crypto.Decode(raw.data(), size_t(n));
-        if (!deflated) {
-            rc = emit(raw.data(), size_t(n));
-            continue;
-        }
-        zs.next_in = reinterpret_cast<Bytef*>(raw.data());
-        zs.avail_in = uInt(n);
-        while (rc == UNZ_OK && zs.avail_in > 0 && !ended) {
-            zs.next_out = reinterpret_cast<Bytef*>(out.data());
-            zs.avail_out = uInt(out.size());
-            int z = inflate(&zs, Z_NO_FLUSH);
-            if (z != Z_OK && z != Z_STREAM_END && z != Z_BUF_ERROR) {
-                rc = bad;
-                break;
-            }
-            rc = emit(out.data(), out.size() - zs.avail_out);
-            if (z == Z_STREAM_END) ended = true;
-            if (z == Z_BUF_ERROR && zs.avail_out != 0) break;  // wants more input
-        }
-    }
-    // drain what inflate still holds
-    while (rc == UNZ_OK && deflated && !ended) {
-        zs.next_out = reinterpret_cast<Bytef*>(out.data());
-        zs.avail_out = uInt(out.size());
-        int z = inflate(&zs, Z_FINISH);
-        if (z != Z_OK && z != Z_STREAM_END && z != Z_BUF_ERROR) rc = bad;
-        if (rc == UNZ_OK) rc = emit(out.data(), out.size() - zs.avail_out);
-        if (z == Z_STREAM_END) ended = true;
-        else if (zs.avail_out != 0) break;  // no progress: input ended early
-    }
-    if (deflated) inflateEnd(&zs);
-    unzCloseCurrentFile(f);
-    if (rc == UNZ_OK && (!ended || written != m.info.uncompressed_size || crc != m.info.crc))
-        rc = bad;
+    HANDLE h = INVALID_HANDLE_VALUE;
+    int rc = unz::DecodeCurrent(
+        f, m, password,
+        [&] {
+            h = CreateFileA(tmp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+            return h != INVALID_HANDLE_VALUE;
+        },
+        [&](const char* data, size_t n) {
+            DWORD w = 0;
+            return WriteFile(h, data, DWORD(n), &w, nullptr) && w == DWORD(n);
+        });
+    if (h == INVALID_HANDLE_VALUE) return rc;  // no file was made
     if (rc == UNZ_OK) SetDosTime(h, m.info.dosDate);
     CloseHandle(h);
     if (rc == UNZ_OK) {

@@ -64,7 +64,7 @@ TM::TM(const char* commandLine) {
     BindControls();
     // the zip components show their own boxes like every box of the program
     TZipBuilder::DefaultShowBox() = ShowMessage;
-    Zip = new TZipBuilder(this);   // the form's zip component
+    Zip = std::make_unique<TZipBuilder>(this);   // the form's zip component
     Form->OnShow = [this] { FormShow(this); };
     Form->OnClose = [this] {
         TCloseAction action = caHide;
@@ -95,8 +95,7 @@ TM::~TM() {
     FormDestroy(this);
     Download.reset();
     Form.reset();
-    delete Zip;
-    Zip = nullptr;
+    Zip.reset();
     if (M == this)
         M = nullptr;
 }

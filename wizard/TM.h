@@ -110,7 +110,7 @@ public:
     ui::TColumnListBox* RList = nullptr;
 
     // the zip component (archive/ZipBuilder.h)
-    TZipBuilder* Zip = nullptr;
+    std::unique_ptr<TZipBuilder> Zip;
 
     // ---- page list
     void ShowPage(ui::TControl* page);      // makes page the one visible page

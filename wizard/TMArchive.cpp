@@ -42,7 +42,6 @@ bool THelp::DecryptPayload(const std::string& path) { return archive::DecryptPay
 
 bool THelp::UnzipSingle(const std::string& path, const std::string& memberName) {
     if (!M) return false;
-    if (!M->Zip) M->Zip = new TZipBuilder(M);
     return archive::UnzipSingle(*M->Zip, path, memberName);
 }
 

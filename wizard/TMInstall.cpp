@@ -58,7 +58,6 @@ public:
         m_.P->SetMax(int(header.EntryCount));
     }
     void PrepareZip(const std::string& stageDir) override {
-        if (!m_.Zip) m_.Zip = new TZipBuilder(&m_);
         m_.Zip->Password = DecipherText(kArchiveZipPasswordHex);
         m_.Zip->TempDir = stageDir;
         m_.Zip->ExtrBaseDir = stageDir;

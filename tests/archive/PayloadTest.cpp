@@ -34,15 +34,12 @@ protected:
         form = std::make_unique<TM>("setup.exe /i");
         ASSERT_EQ(M, form.get());
         form->ExeDir = dir.path();
-        if (!form->Zip) form->Zip = new TZipBuilder(form.get());
         form->Zip->Password = DecipherText(kArchiveZipPasswordHex);
         form->Zip->TempDir = dir.path();
         form->Zip->ExtrBaseDir = dir.path();
         form->Zip->ExtrOptions |= ExtrOverWrite;
     }
     void TearDown() override {
-        delete form->Zip;
-        form->Zip = nullptr;
         form.reset();
         MessageBoxSeam = savedBox;
     }

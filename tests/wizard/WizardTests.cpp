@@ -3,6 +3,8 @@
 // Message boxes and the process exit go through the two seams.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -253,6 +255,39 @@ TEST_F(Wizard, InstallCopiesThenOffersOnlyClose) {
     f.Btn1Click(f.Btn1);   // Close
     EXPECT_FALSE(IsWindow(h));
     EXPECT_EQ(f.Handle(), nullptr);
+}
+
+// Once copying has begun the buttons are hidden and the window refuses to
+// close. Anything that escapes the copy step's work other than a numbered
+// stop (here: the error box of code 5 itself fails) must still end the
+// program, with its text shown, instead of leaving a window nobody can close.
+TEST_F(Wizard, ExceptionInTheCopyStepIsShownAndEndsTheProgram) {
+    TM f("setup.exe /i");
+    char temp[MAX_PATH];
+    GetTempPathA(MAX_PATH, temp);
+    f.ExeDir = std::string(temp) + "wizard-noarchive-" + std::to_string(GetCurrentProcessId()) + "\\";
+    CreateDirectoryA(f.ExeDir.c_str(), nullptr);   // no archive in it: code 5
+    AfterChecks(f, false);
+    f.Btn1Click(f.Btn1);   // -> Pg5
+    bool first = true;
+    MessageBoxSeam = [&](HWND, const std::string& text, const std::string& caption, UINT flags) {
+        if (first) {
+            first = false;
+            throw std::runtime_error("the error box could not be shown");
+        }
+        boxes.push_back({text, caption, flags});
+        return IDOK;
+    };
+    try {
+        f.Btn1Click(f.Btn1);   // Install
+        FAIL() << "the program went on after the exception";
+    } catch (const ProcessExit& e) {
+        EXPECT_EQ(e.code, 0u);
+    }
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "the error box could not be shown");
+    EXPECT_EQ(boxes[0].flags, UINT(MB_OK | MB_ICONERROR));
+    EXPECT_TRUE(f.CanClose);
 }
 
 TEST_F(Wizard, EarlierVersionWithThreeNumbersOfAtLeastOneIsUpdated) {

@@ -1,0 +1,126 @@
+#include "unzdll/UnzDll.h"  // (before minizip: both name UNZ_OK, with the same value)
+
+#include "unzdll/ZipMember.h"
+
+#include <zlib.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "archive/ZipCrypto.h"
+
+namespace unz {
+
+bool CurrentMember(unzFile f, Member& m) {
+    char name[1024];
+    if (unzGetCurrentFileInfo64(f, &m.info, name, sizeof name - 1, nullptr, 0, nullptr, 0) !=
+        UNZ_OK)
+        return false;
+    name[sizeof name - 1] = 0;
+    m.name = name;
+    return true;
+}
+
+int CheckMember(const Member& m, const char* password) {
+    bool encrypted = (m.info.flag & 1) != 0;
+    if (encrypted && (!password || !*password)) return UNZ_ERR_PASSWORD;
+    if (m.info.compression_method != 0 && m.info.compression_method != Z_DEFLATED)
+        return UNZ_ERR_DATA;
+    return UNZ_OK;
+}
+
+// minizip finds the member and hands out its raw bytes; decryption,
+// inflation and the CRC check happen here.
+int DecodeCurrent(unzFile f, const Member& m, const char* password,
+                  const std::function<bool()>& open,
+                  const std::function<bool(const char* data, size_t n)>& write) {
+    int checked = CheckMember(m, password);
+    if (checked != UNZ_OK) return checked;
+    bool encrypted = (m.info.flag & 1) != 0;
+    int method = 0, level = 0;
+    if (unzOpenCurrentFile2(f, &method, &level, 1) != UNZ_OK) return UNZ_ERR_DATA;
+    std::vector<char> raw(1 << 16), out(1 << 16);
+    int rc = UNZ_OK;
+    ilb::ZipCrypto crypto(encrypted ? password : "");
+    if (encrypted) {
+        char head[ilb::kZipCryptHeader];
+        if (unzReadCurrentFile(f, head, sizeof head) != int(sizeof head)) {
+            unzCloseCurrentFile(f);
+            return UNZ_ERR_DATA;
+        }
+        crypto.Decode(head, sizeof head);
+        if (uint8_t(head[sizeof head - 1]) !=
+            ilb::ZipCrypto::CheckByte(m.info.flag, uint32_t(m.info.crc), uint32_t(m.info.dosDate)))
+            rc = UNZ_ERR_PASSWORD;
+    }
+    if (rc != UNZ_OK) {
+        unzCloseCurrentFile(f);
+        return rc;
+    }
+    bool deflated = m.info.compression_method == Z_DEFLATED;
+    z_stream zs{};
+    if (deflated && inflateInit2(&zs, -MAX_WBITS) != Z_OK) {
+        unzCloseCurrentFile(f);
+        return UNZ_ERR_DATA;
+    }
+    if (!open()) {
+        if (deflated) inflateEnd(&zs);
+        unzCloseCurrentFile(f);
+        return UNZ_ERR_WRITE;
+    }
+    const int bad = encrypted ? UNZ_ERR_PASSWORD : UNZ_ERR_DATA;
+    uLong crc = crc32(0L, Z_NULL, 0);
+    uint64_t written = 0;
+    bool ended = !deflated;
+    auto emit = [&](const char* data, size_t n) {
+        if (written + n > m.info.uncompressed_size) return bad;  // more than announced
+        if (n && !write(data, n)) return int(UNZ_ERR_WRITE);
+        crc = crc32(crc, reinterpret_cast<const Bytef*>(data), uInt(n));
+        written += n;
+        return int(UNZ_OK);
+    };
+    while (rc == UNZ_OK) {
+        int n = unzReadCurrentFile(f, raw.data(), unsigned(raw.size()));
+        if (n < 0) {
+            rc = UNZ_ERR_DATA;
+            break;
+        }
+        if (n == 0) break;
+        if (encrypted) crypto.Decode(raw.data(), size_t(n));
+        if (!deflated) {
+            rc = emit(raw.data(), size_t(n));
+            continue;
+        }
+        zs.next_in = reinterpret_cast<Bytef*>(raw.data());
+        zs.avail_in = uInt(n);
+        while (rc == UNZ_OK && zs.avail_in > 0 && !ended) {
+            zs.next_out = reinterpret_cast<Bytef*>(out.data());
+            zs.avail_out = uInt(out.size());
+            int z = inflate(&zs, Z_NO_FLUSH);
+            if (z != Z_OK && z != Z_STREAM_END && z != Z_BUF_ERROR) {
+                rc = bad;
+                break;
+            }
+            rc = emit(out.data(), out.size() - zs.avail_out);
+            if (z == Z_STREAM_END) ended = true;
+            if (z == Z_BUF_ERROR && zs.avail_out != 0) break;  // wants more input
+        }
+    }
+    // drain what inflate still holds
+    while (rc == UNZ_OK && deflated && !ended) {
+        zs.next_out = reinterpret_cast<Bytef*>(out.data());
+        zs.avail_out = uInt(out.size());
+        int z = inflate(&zs, Z_FINISH);
+        if (z != Z_OK && z != Z_STREAM_END && z != Z_BUF_ERROR) rc = bad;
+        if (rc == UNZ_OK) rc = emit(out.data(), out.size() - zs.avail_out);
+        if (z == Z_STREAM_END) ended = true;
+        else if (zs.avail_out != 0) break;  // no progress: input ended early
+    }
+    if (deflated) inflateEnd(&zs);
+    unzCloseCurrentFile(f);
+    if (rc == UNZ_OK && (!ended || written != m.info.uncompressed_size || crc != m.info.crc))
+        rc = bad;
+    return rc;
+}
+
+} // namespace unz

@@ -30,6 +30,10 @@ const char* CodeText(Code code) {
     case Code::TreeProjects: return "Projects folder missing";
     case Code::UninstallKey: return "uninstall key cannot be opened or created";
     case Code::ProgramGroup: return "program group folder missing";
+    case Code::ConfigFileMissing: return "configuration file missing or not writable";
+    case Code::DemoLibraryMissing: return "audioonly.dll missing or does not load";
+    case Code::DemoNoExport: return "audioonly.dll has no MP3ToWAV";
+    case Code::DemoConversionFailed: return "demo song conversion failed";
     case Code::TreeDemo1: return "demo1 folder missing";
     case Code::TreeDemo2: return "demo2 or demo5 folder missing";
     case Code::TreeTemp: return "temp folder missing";

@@ -39,6 +39,12 @@ enum class Code : int {
     // the uninstall entry and the shortcuts
     UninstallKey = 27,       // the uninstall key cannot be opened or created
     ProgramGroup = 28,       // the Start-menu program group cannot be created
+    // the configuration step (the components' own codes, 41, 42, 46, 47 and
+    // 51, are in the component list, system/ComponentRegistration.h)
+    ConfigFileMissing = 39,     // the configuration file is missing or a key cannot be written
+    DemoLibraryMissing = 43,    // audioonly.dll is missing or does not load
+    DemoNoExport = 44,          // audioonly.dll has no MP3ToWAV
+    DemoConversionFailed = 45,  // the result flag was 0 after the second conversion
     // the directory tree, later rows
     TreeDemo1 = 48,
     TreeDemo2 = 49,          // "demo2" and "demo5" alike

@@ -18,7 +18,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 
 win=$BUILD_DIR/win
 targets=(setup UnzDll crypto_bench payload_bench e2e_startup_bench e2e_fixture_app
-         e2e_install_bench dist)
+         e2e_install_bench configure_bench dist)
 if [ "${1:-}" != --no-build ]; then
   [ -f "$win/build.ninja" ] || "$here/build.sh"
   cmake --build "$win" --target "${targets[@]}" >/dev/null
@@ -66,6 +66,9 @@ winerun "$win/tests/archive/crypto_bench.exe" 16 | sed 's/^/  /'
 
 section "payload chain (decrypt, unzip, MD5) through files, one core"
 winerun "$win/tests/archive/payload_bench.exe" 50 | sed 's/^/  /'
+
+section "configuration step on the sample (keys, registrations, demo songs, access rights)"
+winerun "$win/tests/system/configure_bench.exe" 7 | sed 's/^/  /'
 
 # ---------------------------------------------------------------- install
 # setup.exe installing the sample and a generated 200 MB / 1,000-file archive,

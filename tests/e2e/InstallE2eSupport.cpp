@@ -9,6 +9,8 @@
 #include "../archive/ArchiveTestUtil.h"
 #include "../install/InstallTestSupport.h"
 #include "archive/IlbFormat.h"
+#include "install/Configuration.h"
+#include "install/DemoProjects.h"
 #include "archive/PayloadCrypto.h"
 #include "tools/IlbBuilder.h"
 #include "tools/MemZip.h"
@@ -232,6 +234,18 @@ std::vector<LinkWant> ExpectedLinks(const Roots& r) {
             {r.group + "Help.lnk", r.app + "norvex2.chm", "", "Help"},
             {r.group + "ReadMe.lnk", r.app + "readme.txt", "", "ReadMe"},
             {r.group + "Uninstall.lnk", r.app + "setup.exe", "/u", "Uninstall"}};
+}
+
+void AfterConfigurationStep(std::map<std::string, std::string>& files, const Roots& r) {
+    const std::string prj = r.docs + "Projects\\";
+    files[r.data + install::kConfigFileName] = "";
+    for (const install::TDemoSong& song : install::kDemoSongs) {
+        files.erase(prj + song.Source);
+        files[install::ChangeFileExt(prj + song.Source, song.WavExtension)] = "";
+    }
+    files[prj + install::kDemo2SongCopy] = "";
+    for (const char* stray : install::kDemoStrays)
+        files.erase(prj + stray);
 }
 
 } // namespace inst

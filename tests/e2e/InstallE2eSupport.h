@@ -39,6 +39,11 @@ void InstallStopsWith(SetupRun& run, int code);
 // setup.exe and UnzDll.dll), worked out from the archive with the
 // builder's reader and a table of destinations of the test's own.
 std::map<std::string, std::string> ExpectedFiles(const std::string& archive, const Roots& r);
+// What the configuration step makes of those files: the configuration file
+// gets its keys, the demo songs become WAV files (demo2 its own copy) and
+// two stray project files go. Changed and made files get empty content (not
+// compared; ConfigureE2eTest.cpp checks them).
+void AfterConfigurationStep(std::map<std::string, std::string>& files, const Roots& r);
 // The sixteen folders of the tree.
 std::set<std::string> TreeFolders(const Roots& r);
 // Every file and folder below the three roots (folders end with '\').

@@ -33,12 +33,14 @@ namespace {
 
 // ---------------------------------------------------------------- tests
 
+
 TEST(InstallE2E, FreshInstallOfTheSampleThenAnUpdateOverIt) {
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     Roots r;
     const std::string archive = Dist() + "qptinst.ilb";
     std::map<std::string, std::string> files = ExpectedFiles(archive, r);
     ASSERT_GT(files.size(), 3u);
+    AfterConfigurationStep(files, r);
 
     {   // the fresh install
         SetupRun run(Dist() + "setup.exe", {Dist() + "UnzDll.dll", archive});

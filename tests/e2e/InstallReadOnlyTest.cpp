@@ -39,6 +39,7 @@ TEST(InstallE2E, FromAReadOnlySetupFolder) {
 
     Roots r;
     std::map<std::string, std::string> files = ExpectedFiles(folder + "qptinst.ilb", r);
+    AfterConfigurationStep(files, r);
     SetupRun run(folder + "setup.exe", SetupRun::InPlace{});
     WalkTo(run, "Install");
     InstallToPg7(run);

@@ -8,8 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "archive/IlbFormat.h"
-
 #include "download/TDownload.h"
 #include "ui/ControlIds.h"
 #include "wizard/CommandLine.h"
@@ -229,30 +227,24 @@ INSTANTIATE_TEST_SUITE_P(
                   {5, "Pg5", true, "Install", true}}}),
     [](const ::testing::TestParamInfo<FlowCase>& i) { return std::string(i.param.name); });
 
-// A setup folder whose archive holds no entry: the install step then builds
-// the tree, writes the entry and ends on Pg7 without any file to place.
-std::string SetupFolderWithEmptyArchive() {
+// A setup folder with the sample's archive: the install step places it
+// whole and the configuration step after it registers the sample's
+// components and converts its demo songs, as for a user.
+std::string SetupFolderWithSampleArchive() {
     char temp[MAX_PATH];
     GetTempPathA(MAX_PATH, temp);
-    std::string dir = std::string(temp) + "wizard-empty-" + std::to_string(GetCurrentProcessId()) + "\\";
+    std::string dir = std::string(temp) + "wizard-sample-" + std::to_string(GetCurrentProcessId()) + "\\";
     CreateDirectoryA(dir.c_str(), nullptr);
-    ilb::ArchiveHeader h;
-    h.VersionMajor = 2, h.VersionMinor = 1, h.VersionBuild = 3;
-    uint8_t bytes[ilb::kSignatureSize + ilb::kHeaderSize];
-    std::memcpy(bytes, ilb::kSignature, ilb::kSignatureSize);
-    ilb::EncodeHeader(h, bytes + ilb::kSignatureSize);
-    ilb::ScrambleBytes(bytes + ilb::kSignatureSize, ilb::kHeaderSize, uint8_t(TEST_SCRAMBLE_BYTE));
-    HANDLE file = CreateFileA((dir + "qptinst.ilb").c_str(), GENERIC_WRITE, 0, nullptr,
-                              CREATE_ALWAYS, 0, nullptr);
-    DWORD written = 0;
-    WriteFile(file, bytes, sizeof bytes, &written, nullptr);
-    CloseHandle(file);
+    std::string archive = std::string("Z:") + WIZARD_DIST_DIR + "/qptinst.ilb";
+    for (char& c : archive)
+        if (c == '/') c = '\\';
+    EXPECT_TRUE(CopyFileA(archive.c_str(), (dir + "qptinst.ilb").c_str(), FALSE)) << archive;
     return dir;
 }
 
 TEST_F(Wizard, InstallCopiesThenOffersOnlyClose) {
     TM f("setup.exe /i");
-    f.ExeDir = SetupFolderWithEmptyArchive();
+    f.ExeDir = SetupFolderWithSampleArchive();
     AfterChecks(f, false);
     f.Btn1Click(f.Btn1);   // -> Pg5
     ExpectRest(f, {5, "Pg5", true, "Install", true});
@@ -303,7 +295,7 @@ TEST_F(Wizard, EarlierVersionWithThreeNumbersOfAtLeastOneIsUpdated) {
     f.PrevVersion = "2.1.3";
     f.PrevMajor = 2, f.PrevMinor = 1, f.PrevBuild = 3;
     f.PrevInstalled = true;
-    f.ExeDir = SetupFolderWithEmptyArchive();
+    f.ExeDir = SetupFolderWithSampleArchive();
     AfterChecks(f, true);
     ExpectRest(f, {5, "Pg2", true, "Update", true});
     EXPECT_TRUE(boxes.empty());

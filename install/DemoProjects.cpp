@@ -1,0 +1,48 @@
+#include "install/DemoProjects.h"
+
+#include "system/RunLog.h"
+#include "system/SafeLoad.h"
+#include "system/UniqueHandle.h"
+
+namespace install {
+
+std::string ChangeFileExt(const std::string& path, const std::string& extension) {
+    const size_t dot = path.find_last_of(".\\/:");
+    if (dot == std::string::npos || path[dot] != '.')
+        return path + extension;
+    return path.substr(0, dot) + extension;
+}
+
+TStatus PrepareDemoProjects(const std::string& appDir, const std::string& projectsDir,
+                            HWND owner) {
+    std::array<std::string, kDemoSongs.size()> sources, targets;
+    for (size_t i = 0; i < kDemoSongs.size(); ++i) {
+        sources[i] = projectsDir + kDemoSongs[i].Source;
+        targets[i] = ChangeFileExt(sources[i], kDemoSongs[i].WavExtension);
+    }
+    unsigned char converted = 0;
+    const std::string libraryPath = appDir + kConversionLibrary;
+    {
+        sys::TModule library(LoadLibraryFullPath(libraryPath));
+        if (!library)
+            return TStatus::Fail(Code::DemoLibraryMissing, libraryPath,
+                                 sys::SystemErrorText(GetLastError()));
+        auto convert =
+            reinterpret_cast<MP3ToWAVFn>(GetProcAddress(library.get(), kConversionExport));
+        if (!convert)   // unloaded on the way out
+            return TStatus::Fail(Code::DemoNoExport, libraryPath, kConversionExport);
+        for (size_t i = 0; i < kDemoSongs.size(); ++i)
+            convert(owner, sources[i].c_str(), targets[i].c_str(), &converted);
+    }   // unloaded before the flag is looked at
+    if (converted == 0)
+        return TStatus::Fail(Code::DemoConversionFailed, sources.back(),
+                             "the result flag is 0");
+    for (const std::string& source : sources)
+        DeleteFileA(source.c_str());
+    CopyFileA(targets[0].c_str(), (projectsDir + kDemo2SongCopy).c_str(), FALSE);
+    for (const char* stray : kDemoStrays)
+        DeleteFileA((projectsDir + stray).c_str());
+    return TStatus();
+}
+
+} // namespace install

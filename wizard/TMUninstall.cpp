@@ -6,11 +6,8 @@
 #include <string>
 #include <vector>
 
-#if __has_include("system/ComponentRegistration.h")
 #include "system/ComponentRegistration.h"
 #include "system/NtfsHelp.h"
-#define CORVANA_HAVE_COMPONENTS 1   // until the configuration job is merged
-#endif
 #include "system/RunLog.h"
 #include "uninstall/RemoveTree.h"
 #include "uninstall/Repair.h"
@@ -47,10 +44,8 @@ void WriteRow(TM& form, const std::string& row) {
 
 std::vector<std::string> ComponentFiles() {
     std::vector<std::string> files;
-#ifdef CORVANA_HAVE_COMPONENTS
     for (const sys::TComponent& c : sys::kComponents)
         files.push_back(c.File);
-#endif
     return files;
 }
 
@@ -96,7 +91,6 @@ void TM::ScheduleSelfRemoval() {
 void TM::Repair(void*) {
     ComputeInstallDirs();
     RList->Clear();
-#ifdef CORVANA_HAVE_COMPONENTS
     TNTFSHelp ntfs;
     std::vector<uninstall::RepairComponent> components;
     for (const sys::TComponent& c : sys::kComponents)
@@ -107,7 +101,6 @@ void TM::Repair(void*) {
     steps.Register = [this](const std::string& path) { return RegisterComponent(path, true); };
     steps.AddRow = [this](const std::string& event, bool ok) { return AddRepairRow(event, ok); };
     uninstall::RunRepair(AppDataDir, DocsDir, components, steps);
-#endif
 }
 
 bool TM::AddRepairRow(const std::string& Event, bool Ok) {

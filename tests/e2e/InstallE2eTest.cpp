@@ -51,7 +51,9 @@ TEST(InstallE2E, FreshInstallOfTheSampleThenAnUpdateOverIt) {
         for (const auto& f : files) want.insert(f.first);
         EXPECT_EQ(OnDisk(r), want);
         for (const auto& f : files)
-            if (!f.second.empty()) EXPECT_TRUE(testutil::ReadFile(f.first) == f.second) << f.first;
+            if (!f.second.empty()) {
+                EXPECT_TRUE(testutil::ReadFile(f.first) == f.second) << f.first;
+            }
         EXPECT_TRUE(testutil::ReadFile(r.app + "setup.exe") == testutil::ReadFile(run.Exe()));
         // nothing staged is left beside setup.exe
         EXPECT_EQ(insttest::ListTree(run.Folder()),
@@ -191,7 +193,9 @@ TEST_P(InstallStops, BoxWithTheCodeAndNothingPlacedAfterIt) {
     testutil::WriteFile(made, insttest::ArchiveBytes(spec));
     SetupRun run(Dist() + "setup.exe", {Dist() + "UnzDll.dll", made});
     WalkTo(run, "Install");
-    if (c.removeArchiveBeforeInstall) ASSERT_TRUE(DeleteFileA((run.Folder() + "qptinst.ilb").c_str()));
+    if (c.removeArchiveBeforeInstall) {
+        ASSERT_TRUE(DeleteFileA((run.Folder() + "qptinst.ilb").c_str()));
+    }
     InstallStopsWith(run, c.code);
 
     bool treeFirst = c.code >= 16 && c.code != 27 && c.code != 28;
@@ -205,9 +209,10 @@ TEST_P(InstallStops, BoxWithTheCodeAndNothingPlacedAfterIt) {
     left.erase("qptinst.ilb");
     EXPECT_EQ(left, (std::set<std::string>{"setup.exe", "UnzDll.dll"})) << "staged files left";
     EXPECT_EQ(RegText("DisplayName") == "Corvana II", c.entryWritten);
-    if (c.code == 28)
+    if (c.code == 28) {
         EXPECT_NE(GetFileAttributesA((r.desktop + "Corvana.lnk").c_str()), INVALID_FILE_ATTRIBUTES)
             << "the desktop link is made before the group";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -47,7 +47,9 @@ TEST(InstallE2E, FromAReadOnlySetupFolder) {
     for (const auto& f : files) want.insert(f.first);
     EXPECT_EQ(OnDisk(r), want);
     for (const auto& f : files)
-        if (!f.second.empty()) EXPECT_TRUE(testutil::ReadFile(f.first) == f.second) << f.first;
+        if (!f.second.empty()) {
+            EXPECT_TRUE(testutil::ReadFile(f.first) == f.second) << f.first;
+        }
     EXPECT_EQ(RegText("InstallLocation"), r.app);
     CloseWithZero(run);
     EXPECT_EQ(insttest::ListTree(folder), before);

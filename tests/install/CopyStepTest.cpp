@@ -167,7 +167,9 @@ TEST_P(CopyStops, StopWithItsCodeAndNothingPlacedOrStagedAfterIt) {
     EXPECT_EQ(st.code, GetParam().code) << install::Describe(st);
     EXPECT_EQ(testutil::ReadFile(dirs.AppDir + "first.txt"), "first");
     EXPECT_FALSE(testutil::Exists(dirs.AppDir + "third.txt"));
-    if (GetParam().code != Code::NotPlaced) EXPECT_FALSE(testutil::Exists(dirs.AppDir + "second.txt"));
+    if (GetParam().code != Code::NotPlaced) {
+        EXPECT_FALSE(testutil::Exists(dirs.AppDir + "second.txt"));
+    }
     EXPECT_TRUE(Staged().empty()) << *Staged().begin();
 }
 

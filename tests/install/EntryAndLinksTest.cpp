@@ -62,8 +62,9 @@ TEST_P(TreeBlocked, FileStandingInTheWayStopsWithTheRowsCode) {
     EXPECT_EQ(st.path, blocker);
     std::vector<install::TTreeStep> plan = install::DirectoryTreePlan(dirs);
     for (size_t i = 0; i < plan.size(); ++i)
-        if (plan[i].path != blocker)
+        if (plan[i].path != blocker) {
             EXPECT_EQ(sys::IsDirectory(plan[i].path), i < c.rowsDone) << plan[i].path;
+        }
 }
 INSTANTIATE_TEST_SUITE_P(
     Rows, TreeBlocked,

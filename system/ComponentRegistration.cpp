@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "system/FaultGuard.h"
 #include "system/RunLog.h"
 #include "system/SafeLoad.h"
 #include "system/UniqueHandle.h"
@@ -14,6 +15,7 @@ const char* RegisterStatusText(RegisterStatus s) {
     case RegisterStatus::LoadFailed: return "does not load";
     case RegisterStatus::NoEntryPoint: return "has no registration entry point";
     case RegisterStatus::EntryPointFailed: return "its registration reported failure";
+    case RegisterStatus::Crashed: return "its registration crashed";
     }
     return "?";
 }
@@ -22,7 +24,8 @@ std::string Describe(const RegisterResult& r) {
     std::string text = RegisterStatusText(r.Status);
     if (r.Status == RegisterStatus::LoadFailed) {
         text += " (" + SystemErrorText(r.Detail) + ")";
-    } else if (r.Status == RegisterStatus::EntryPointFailed) {
+    } else if (r.Status == RegisterStatus::EntryPointFailed ||
+               r.Status == RegisterStatus::Crashed) {
         char hr[16];
         std::snprintf(hr, sizeof hr, "0x%08lX", static_cast<unsigned long>(r.Detail));
         text += std::string(" (") + hr + ")";
@@ -45,7 +48,12 @@ RegisterResult CallRegistrationEntryPoint(const std::string& fullPath, bool doRe
         result.Status = RegisterStatus::NoEntryPoint;
         return result;
     }
-    const HRESULT hr = entry();
+    HRESULT hr = E_UNEXPECTED;
+    if (DWORD fault = CallCatchingFaults(entry, &hr)) {
+        result.Status = RegisterStatus::Crashed;
+        result.Detail = fault;
+        return result;
+    }
     result.Status = FAILED(hr) ? RegisterStatus::EntryPointFailed : RegisterStatus::Ok;
     result.Detail = static_cast<DWORD>(hr);
     return result;

@@ -40,6 +40,7 @@ enum class RegisterStatus {
     LoadFailed,        // the file is missing or does not load (Detail: the loader's error)
     NoEntryPoint,      // the file loads but lacks the requested entry point
     EntryPointFailed,  // the entry point returned a failing HRESULT (Detail: that HRESULT)
+    Crashed,           // the entry point faulted (Detail: the exception code)
 };
 const char* RegisterStatusText(RegisterStatus s);
 

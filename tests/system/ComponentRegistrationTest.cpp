@@ -69,6 +69,9 @@ TEST_P(Register, Gives) {
     if (c.status == sys::RegisterStatus::EntryPointFailed) {
         EXPECT_EQ(r.Detail, (DWORD)E_FAIL);
     }
+    if (c.status == sys::RegisterStatus::Crashed) {
+        EXPECT_EQ(r.Detail, (DWORD)EXCEPTION_ACCESS_VIOLATION);
+    }
     EXPECT_EQ(FixtureRegistrations(file), c.registrationsAfter);
     // nothing stays loaded, whatever happened
     EXPECT_FALSE(Loaded(dir + file));
@@ -92,7 +95,9 @@ INSTANTIATE_TEST_SUITE_P(
         RegisterCase{"UnregisterMissingFile", nullptr, false, false, S::LoadFailed, -1},
         RegisterCase{"NotAModule", kTextFile, false, true, S::LoadFailed, -1},
         RegisterCase{"DependencyBesideIt", "needsdep.ax", true, true, S::Ok, 1},
-        RegisterCase{"DependencyMissing", "needsdep.ax", false, true, S::LoadFailed, -1}),
+        RegisterCase{"DependencyMissing", "needsdep.ax", false, true, S::LoadFailed, -1},
+        RegisterCase{"EntryPointCrashes", "crash.ax", false, true, S::Crashed, -1},
+        RegisterCase{"UnregisterEntryPointCrashes", "crash.ax", false, false, S::Crashed, -1}),
     [](const ::testing::TestParamInfo<RegisterCase>& i) { return std::string(i.param.name); });
 
 TEST(RegisterComponent, LoadsAndUnloadsOnEveryCall) {

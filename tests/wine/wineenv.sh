@@ -8,8 +8,12 @@ case "$CORVANA_WINEARCH" in
 esac
 export WINEARCH=$CORVANA_WINEARCH
 export WINEDEBUG=${WINEDEBUG:--all}
-# no Mono/Gecko installers, no sound drivers (their warnings ignore WINEDEBUG)
-export WINEDLLOVERRIDES="mscoree,mshtml,winealsa.drv,winepulse.drv=${WINEDLLOVERRIDES:+;$WINEDLLOVERRIDES}"
+# no Mono/Gecko installers, no sound drivers (their warnings ignore WINEDEBUG),
+# and no winemenubuilder: on every saved shell link Wine starts it to write
+# menu entries into the unix home folder, and it reads the link's target
+# (Norvex2.exe ...) in the background after our program has ended, so a test
+# that then changes that file finds it in use
+export WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe,winealsa.drv,winepulse.drv=${WINEDLLOVERRIDES:+;$WINEDLLOVERRIDES}"
 # local servers in tests must not go through a proxy
 unset http_proxy HTTP_PROXY https_proxy HTTPS_PROXY
 export no_proxy=127.0.0.1,localhost

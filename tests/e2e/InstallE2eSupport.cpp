@@ -190,6 +190,16 @@ std::set<std::string> OnDisk(const Roots& r) {
     return all;
 }
 
+void ExpectExactlyInstalled(const Roots& r, const std::map<std::string, std::string>& files) {
+    std::set<std::string> want = TreeFolders(r);
+    for (const auto& f : files) want.insert(f.first);
+    EXPECT_EQ(OnDisk(r), want);
+    for (const auto& f : files)
+        if (!f.second.empty()) {
+            EXPECT_TRUE(testutil::ReadFile(f.first) == f.second) << f.first;
+        }
+}
+
 std::string RegText(const char* name, unsigned long* typeOut) {
     HKEY key = nullptr;
     if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kEntryKey, 0, KEY_READ, &key) != ERROR_SUCCESS)

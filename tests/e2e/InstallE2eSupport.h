@@ -48,6 +48,9 @@ void AfterConfigurationStep(std::map<std::string, std::string>& files, const Roo
 std::set<std::string> TreeFolders(const Roots& r);
 // Every file and folder below the three roots (folders end with '\').
 std::set<std::string> OnDisk(const Roots& r);
+// Checks that exactly the tree's folders and these files are on disk, each
+// file with its content (an empty content is not compared).
+void ExpectExactlyInstalled(const Roots& r, const std::map<std::string, std::string>& files);
 
 // A value of the uninstall entry as text ("dword:1" for numbers).
 std::string RegText(const char* name, unsigned long* typeOut = nullptr);

@@ -46,14 +46,7 @@ TEST(InstallE2E, FreshInstallOfTheSampleThenAnUpdateOverIt) {
         SetupRun run(Dist() + "setup.exe", {Dist() + "UnzDll.dll", archive});
         WalkTo(run, "Install");
         InstallToPg7(run);
-        // exactly the expected files and folders
-        std::set<std::string> want = TreeFolders(r);
-        for (const auto& f : files) want.insert(f.first);
-        EXPECT_EQ(OnDisk(r), want);
-        for (const auto& f : files)
-            if (!f.second.empty()) {
-                EXPECT_TRUE(testutil::ReadFile(f.first) == f.second) << f.first;
-            }
+        ExpectExactlyInstalled(r, files);
         EXPECT_TRUE(testutil::ReadFile(r.app + "setup.exe") == testutil::ReadFile(run.Exe()));
         // nothing staged is left beside setup.exe
         EXPECT_EQ(insttest::ListTree(run.Folder()),

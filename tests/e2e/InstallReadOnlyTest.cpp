@@ -43,13 +43,7 @@ TEST(InstallE2E, FromAReadOnlySetupFolder) {
     SetupRun run(folder + "setup.exe", SetupRun::InPlace{});
     WalkTo(run, "Install");
     InstallToPg7(run);
-    std::set<std::string> want = TreeFolders(r);
-    for (const auto& f : files) want.insert(f.first);
-    EXPECT_EQ(OnDisk(r), want);
-    for (const auto& f : files)
-        if (!f.second.empty()) {
-            EXPECT_TRUE(testutil::ReadFile(f.first) == f.second) << f.first;
-        }
+    ExpectExactlyInstalled(r, files);
     EXPECT_EQ(RegText("InstallLocation"), r.app);
     CloseWithZero(run);
     EXPECT_EQ(insttest::ListTree(folder), before);

@@ -17,6 +17,12 @@ bool DecryptPayload(const std::string& path) {
     return ilb::DecryptFile(path, path + ".w", ILB_PASSPHRASE);
 }
 
+std::unique_ptr<ilb::PayloadDecryptor> NewPayloadDecryptor(
+    std::function<bool(const uint8_t* data, size_t size)> write) {
+    return std::unique_ptr<ilb::PayloadDecryptor>(
+        new ilb::PayloadDecryptor(ILB_PASSPHRASE, std::move(write)));
+}
+
 bool UnzipSingle(TZipBuilder& zip, const std::string& path, const std::string& memberName) {
     std::string zipPath = path + ".w";
     zip.SetZipFileName(zipPath);

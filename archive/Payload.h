@@ -3,9 +3,16 @@
 // member out of that zip (as S again), check its MD5 digest, and move a
 // file into place. Each answers true or false; none touches a window.
 #pragma once
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 
 class TZipBuilder;
+namespace ilb {
+class PayloadDecryptor;  // archive/PayloadCrypto.h
+}
 
 namespace archive {
 
@@ -14,6 +21,12 @@ namespace archive {
 // cannot be written, the pass phrase does not match or the MAC check
 // fails; no ".w" file is left then.
 bool DecryptPayload(const std::string& path);
+
+// The streaming form of DecryptPayload: decrypts one payload fed in pieces
+// with the archive pass phrase, handing the decrypted zip to `write`. Needs
+// no window and no file of its own, so it may run on any thread.
+std::unique_ptr<ilb::PayloadDecryptor> NewPayloadDecryptor(
+    std::function<bool(const uint8_t* data, size_t size)> write);
 
 // With zip (its password, base folder and options already set): reads the
 // zip path + ".w", which must hold exactly one member, and extracts

@@ -4,6 +4,8 @@
 // upper-case hex. Used by setup.exe, the archive builder and the benchmark.
 #pragma once
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 
 // winbase.h maps these names to its own A/W functions
@@ -18,6 +20,33 @@ namespace ilb {
 bool DecryptFile(const std::string& in, const std::string& out, const std::string& passphrase);
 // Encrypts file `in` into file `out`; false (and no `out`) on any failure.
 bool EncryptFile(const std::string& in, const std::string& out, const std::string& passphrase);
+
+// Decrypts one payload that arrives in pieces (read from the archive as it
+// streams by) and hands the plain bytes to `write` in order, as far as they
+// are known (the last 20 bytes, the MAC, are held back until the end).
+// Finish() ends the payload: true when the pass phrase matched, the padding
+// and the MAC were right and every write succeeded. After the first failure
+// Put() only counts the bytes. Nothing is thrown.
+class PayloadDecryptor {
+public:
+    using Writer = std::function<bool(const uint8_t* data, size_t size)>;
+    PayloadDecryptor(const std::string& passphrase, Writer write);
+    ~PayloadDecryptor();
+    PayloadDecryptor(const PayloadDecryptor&) = delete;
+    PayloadDecryptor& operator=(const PayloadDecryptor&) = delete;
+
+    // false once the payload is known to fail
+    bool Put(const void* data, size_t size);
+    bool Finish();
+    // the failure was a write refused by `write` (not the payload itself)
+    bool WriteFailed() const { return writeFailed_; }
+
+private:
+    struct Chain;
+    std::unique_ptr<Chain> chain_;
+    bool failed_ = false;
+    bool writeFailed_ = false;
+};
 
 // In memory. DecryptBytes is false on a wrong pass phrase or MAC failure.
 std::string EncryptBytes(const std::string& plain, const std::string& passphrase);

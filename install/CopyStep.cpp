@@ -3,10 +3,10 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <cstring>
-#include <vector>
+#include <exception>
 
 #include "install/Placement.h"
+#include "install/ReadAhead.h"
 #include "system/Files.h"
 #include "system/RunLog.h"
 #include "system/UniqueHandle.h"
@@ -14,8 +14,6 @@
 namespace install {
 
 namespace {
-
-const size_t kBlockSize = 1 << 16;
 
 // The archive, read forward through one handle.
 class TFileSource : public ilb::ByteSource {
@@ -44,41 +42,6 @@ Code HeaderCode(ilb::ReadStatus st) {
     }
 }
 
-// Streams `size` payload bytes from the archive into a new file `staged`.
-// Anything already lying there under that name is removed first (and a link
-// planted under the name is replaced, never followed).
-TStatus StagePayload(ilb::ByteSource& src, uint32_t size, const std::string& staged,
-                     std::vector<char>& block) {
-    if (!sys::DeleteFileForce(staged))
-        return TStatus::Fail(Code::NotDecrypted, staged, "cannot replace the file lying there");
-    sys::TFileHandle out(CreateFileA(staged.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                     FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-    if (!out) return TStatus::Fail(Code::NotDecrypted, staged, sys::SystemErrorText(GetLastError()));
-    uint64_t left = size;
-    while (left > 0) {
-        size_t want = size_t(std::min<uint64_t>(left, block.size()));
-        size_t got = src.Read(block.data(), want);
-        DWORD written = 0;
-        if (got > 0 && (!WriteFile(out.get(), block.data(), DWORD(got), &written, nullptr) ||
-                        written != got)) {
-            DWORD e = GetLastError();
-            out.reset();
-            DeleteFileA(staged.c_str());
-            return TStatus::Fail(Code::NotDecrypted, staged, "cannot write: " + sys::SystemErrorText(e));
-        }
-        left -= got;
-        if (got < want) {
-            out.reset();
-            DeleteFileA(staged.c_str());
-            return TStatus::Fail(Code::NotDecrypted, staged,
-                                 "the archive ends inside this payload (" +
-                                     std::to_string(size - left) + " of " + std::to_string(size) +
-                                     " bytes)");
-        }
-    }
-    return TStatus();
-}
-
 // Removes what an entry staged (the payload, the decrypted zip, the member).
 void DropStaged(const std::string& staged) {
     sys::DeleteFileForce(staged);
@@ -91,23 +54,26 @@ TStatus EntryFails(Code code, const std::string& staged, const std::string& path
     return TStatus::Fail(code, path, detail);
 }
 
-// One entry from its payload on: stage, decrypt, unzip, check, place.
-TStatus InstallEntry(ilb::ByteSource& src, const TCopyRequest& rq, TCopyHost& host,
-                     const std::string& stageDir, const std::string& digest,
-                     const ilb::EntryRecord& record, std::vector<char>& block) {
+// One entry from its decrypted payload on: unzip, check, place. The reader
+// has decrypted the payload into a scratch file, which becomes S.w here.
+TStatus InstallEntry(const TCopyRequest& rq, TCopyHost& host, const std::string& stageDir,
+                     TReadEntry& entry) {
+    const ilb::EntryRecord& record = entry.record;
+    const std::string& digest = entry.digest;
     const std::string name = ilb::StoredNameText(record);
     const std::string staged = stageDir + name;
     const std::string wrapped = staged + ".w";
 
     if (!sys::DeleteFileForce(wrapped))
         return TStatus::Fail(Code::NotDecrypted, wrapped, "cannot replace the file lying there");
-    TStatus st = StagePayload(src, record.Size, staged, block);
-    if (!st.Ok()) return st;
-
-    if (!host.DecryptPayload(staged))
-        return EntryFails(Code::NotDecrypted, staged, staged, "cannot be decrypted");
     if (!sys::DeleteFileForce(staged))
-        return EntryFails(Code::NotDecrypted, staged, staged, "cannot delete the encrypted form");
+        return TStatus::Fail(Code::NotDecrypted, staged, "cannot replace the file lying there");
+    if (entry.state != TReadEntry::State::Ready) return entry.status;
+    if (!MoveFileExA(entry.zip.Path().c_str(), wrapped.c_str(), 0))
+        return EntryFails(Code::NotDecrypted, staged, staged,
+                          "cannot stage the decrypted payload: " +
+                              sys::SystemErrorText(GetLastError()));
+    entry.zip.Release();
 
     if (!host.UnzipSingle(staged, name))
         return EntryFails(Code::NotUnzipped, staged, wrapped, "not exactly one member extracted");
@@ -247,32 +213,20 @@ TStatus RunCopyStep(const TCopyRequest& rq, TCopyHost& host) {
     sys::RunLog(std::string("staging in ") + (stage.IsPrivate() ? "the private folder " : "") + stage.Path());
     host.PrepareZip(stage.Path());
 
-    std::vector<char> block(kBlockSize);
+    // the reader decrypts the next entries while this thread works on the
+    // current one; it is stopped and joined before the stage folder goes
+    TReadAheadSettings ahead;
+    ahead.archivePath = rq.archivePath;
+    ahead.stageDir = stage.Path();
+    ahead.scrambleKey = rq.scrambleKey;
+    ahead.entryCount = header.EntryCount;
+    TReadAhead reader(src, ahead);
     for (uint32_t i = 0; i < header.EntryCount; ++i) {
-        uint8_t n = 0;
-        if (src.Read(&n, 1) < 1 || n < ilb::kMinDigestLength)
-            return TStatus::Fail(Code::BadDigestLength, rq.archivePath,
-                                 "entry " + std::to_string(i + 1));
-        std::string digest(n, '\0');
-        if (src.Read(&digest[0], n) < n)
-            return TStatus::Fail(Code::ShortDigest, rq.archivePath,
-                                 "entry " + std::to_string(i + 1));
-        uint8_t rb[ilb::kRecordSize];
-        if (src.Read(rb, sizeof rb) < sizeof rb)
-            return TStatus::Fail(Code::BadRecord, rq.archivePath,
-                                 "entry " + std::to_string(i + 1) + ": fewer than 32 record bytes");
-        ilb::ScrambleBytes(rb, sizeof rb, rq.scrambleKey);
-        ilb::EntryRecord record = ilb::DecodeRecord(rb);
-        std::string name = ilb::StoredNameText(record);
-        // nothing is written under a name that is not a plain, installable
-        // file name (device names, trailing dots, the setup's own files ...)
-        if (!std::memchr(rb + 4, 0, 24) || !ilb::InstallableName(name))
-            return TStatus::Fail(Code::BadRecord, rq.archivePath,
-                                 "entry " + std::to_string(i + 1) +
-                                     ": stored name cannot be installed");
-
-        host.EntryStarted(i, header.EntryCount, ilb::TargetName(record));
-        TStatus st = InstallEntry(src, rq, host, stage.Path(), digest, record, block);
+        TReadEntry entry = reader.Next();
+        if (entry.state == TReadEntry::State::Thrown) std::rethrow_exception(entry.error);
+        if (entry.state == TReadEntry::State::RecordFailed) return entry.status;
+        host.EntryStarted(i, header.EntryCount, ilb::TargetName(entry.record));
+        TStatus st = InstallEntry(rq, host, stage.Path(), entry);
         if (!st.Ok()) return st;
     }
     return TStatus();

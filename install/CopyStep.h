@@ -1,12 +1,14 @@
 // The copy step: reads the installation archive strictly forward and, for
-// each entry, stages its payload as a file, decrypts it, unzips its single
-// member, checks the member's MD5 digest and places the file where its kind
-// and the run's mode say (install/Placement.h).
+// each entry, decrypts its payload, unzips its single member, checks the
+// member's MD5 digest and places the file where its kind and the run's mode
+// say (install/Placement.h).
 //
-// Per entry, in the staging folder S = stage folder + stored name:
-//   S        the payload, streamed from the archive in blocks (never held in
-//            memory whole: a record may claim up to 4 GB)
-//   S.w      the decrypted zip; S is deleted once it is made
+// A reader thread (install/ReadAhead.h) reads the entries ahead and
+// decrypts each payload straight from the archive stream into a scratch
+// file, never holding a payload whole nor staging its encrypted form. The
+// calling thread takes the entries over in archive order and, per entry,
+// in the staging folder S = stage folder + stored name:
+//   S.w      the decrypted zip (the reader's scratch file, renamed)
 //   S        the extracted member; S.w is deleted by the unzip
 // From the digest check until the file is placed, S is held open with
 // deny-write, deny-delete sharing, so no other process can change or swap
@@ -16,7 +18,11 @@
 // read-only medium), removed again at the end.
 //
 // Any stop leaves the files placed so far where they are, places nothing
-// after the failing entry and removes the failing entry's staged files.
+// after the failing entry and removes the failing entry's staged files and
+// whatever the reader had decrypted ahead. The stop is always the one of the
+// first entry that fails, in archive order: a later entry's damage found
+// ahead counts only once every entry before it is done. All host calls are
+// made on the calling thread.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -38,8 +44,6 @@ public:
     virtual void PrepareZip(const std::string& stageDir) = 0;
     // entry `index` (the count of entries finished) starts
     virtual void EntryStarted(uint32_t index, uint32_t count, const std::string& targetName) = 0;
-    // staged -> staged + ".w"
-    virtual bool DecryptPayload(const std::string& staged) = 0;
     // staged + ".w" -> staged (the member named memberName), deleting staged + ".w"
     virtual bool UnzipSingle(const std::string& staged, const std::string& memberName) = 0;
     virtual bool CheckDigest(const std::string& staged, const std::string& digest) = 0;

@@ -63,15 +63,29 @@ public:
         m_.Zip->ExtrBaseDir = stageDir;
         m_.Zip->ExtrOptions |= ExtrOverWrite;
     }
+    // Entries can follow each other faster than anyone can read their names:
+    // the labels and the bar show the current entry at most every
+    // kShowEveryMs (the first one at once), and ShowEntry() shows the last
+    // one announced when the step ends or stops, so what stays on screen is
+    // always the entry the step is at.
     void EntryStarted(uint32_t index, uint32_t count, const std::string& targetName) override {
-        m_.Info1->SetCaption(targetName);
-        m_.Info2->SetCaption(std::to_string(index) + "/" + std::to_string(count));
-        m_.Info1->Repaint();
-        m_.Info2->Repaint();
-        m_.P->SetPosition(int(index));
-        m_.P->Repaint();
+        index_ = index;
+        count_ = count;
+        name_ = targetName;
+        pending_ = true;
+        DWORD now = GetTickCount();
+        if (!shownOnce_ || now - lastShown_ >= kShowEveryMs) ShowEntry();
     }
-    bool DecryptPayload(const std::string& staged) override { return help_->DecryptPayload(staged); }
+    void ShowEntry() {
+        if (!pending_) return;
+        pending_ = false;
+        shownOnce_ = true;
+        lastShown_ = GetTickCount();
+        // the labels paint themselves at once when their text changes
+        m_.Info1->SetCaption(name_);
+        m_.Info2->SetCaption(std::to_string(index_) + "/" + std::to_string(count_));
+        m_.P->SetPosition(int(index_));
+    }
     bool UnzipSingle(const std::string& staged, const std::string& member) override {
         return help_->UnzipSingle(staged, member);
     }
@@ -81,9 +95,14 @@ public:
     bool ExtractPresets(const std::string& zipPath) override { return m_.ExtractPresets(zipPath); }
 
 private:
+    static constexpr DWORD kShowEveryMs = 100;
     TM& m_;
     THelp own_;
     THelp* help_;
+    uint32_t index_ = 0, count_ = 0;
+    std::string name_;
+    bool pending_ = false, shownOnce_ = false;
+    DWORD lastShown_ = 0;
 };
 
 } // namespace
@@ -122,7 +141,14 @@ void TM::CopyFiles() {
     rq.update = PrevInstalled;
     rq.dirs = DirsOf(*this);
     TWizardCopyHost host(*this);
-    install::TStatus st = install::RunCopyStep(rq, host);
+    install::TStatus st;
+    try {
+        st = install::RunCopyStep(rq, host);
+    } catch (...) {
+        host.ShowEntry();
+        throw;
+    }
+    host.ShowEntry();
     if (!st.Ok()) Fail(st.Number(), "copy step: " + install::Describe(st));
 
     // the uninstall entry runs setup.exe from the application directory; an

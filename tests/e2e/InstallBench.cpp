@@ -2,15 +2,19 @@
 // on "Install" to Pg7, beside the bare payload chain (decrypt, unzip, MD5 of
 // every entry, in memory, on one core) over the same archive bytes in the
 // same run. Two archives: the sample of the dist folder, and a generated
-// one (by default 200 MB in 1,000 files: mostly small files, a few large
-// ones, half incompressible noise, half text). Prints figures; not a test.
-//   e2e_install_bench.exe <dist folder> [megabytes] [files]
+// one (the sample's files, which the configuration step needs, and by
+// default 200 MB in 1,000 files more: mostly small files, a few large ones,
+// half incompressible noise, half text). Beside the whole install it prints
+// the copy step alone, read from the run log's times (the first and the
+// last line of the step). Prints figures; not a test.
+//   e2e_install_bench.exe <dist folder> [megabytes] [files] [runs of the generated one]
 #include <windows.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -106,7 +110,11 @@ double TimedInstall(const std::string& dist, const std::string& archive) {
                 1800000, 5);
             double ms = NowMs() - t0;
             bool ok = done && run.Shown("Pg7");
-            if (!ok) std::printf("  the install did not reach Pg7\n");
+            if (!ok) {
+                std::printf("  the install did not reach Pg7\n");
+                for (HWND box : MessageBoxes(run.Proc().Pid()))
+                    std::printf("  message box: %s\n", MessageBoxText(box).c_str());
+            }
             PressCloseBox(run.Window());
             run.Proc().WaitExit(kExitTimeoutMs);
             return ok ? ms / 1000.0 : -1;
@@ -119,12 +127,45 @@ double TimedInstall(const std::string& dist, const std::string& archive) {
     return -1;
 }
 
-// The generated archive: `files` files of `mb` megabytes in all.
+// Seconds of the copy step in the run log of the last run: from its first
+// line ("staging in ...") to the copy of setup.exe that ends it; negative
+// when the log does not tell.
+double CopyStepSeconds() {
+    char temp[MAX_PATH + 1] = {};
+    GetTempPathA(sizeof temp, temp);
+    std::string log = testutil::ReadFile(std::string(temp) + "Corvana II Setup.log");
+    auto at = [&](const char* text) -> double {
+        size_t p = log.find(text);
+        if (p == std::string::npos) return -1;
+        size_t line = log.rfind('\n', p);
+        line = line == std::string::npos ? 0 : line + 1;
+        unsigned h, m, s, ms;
+        if (std::sscanf(log.c_str() + line, "%u:%u:%u.%u", &h, &m, &s, &ms) != 4) return -1;
+        return h * 3600.0 + m * 60.0 + s + ms / 1000.0;
+    };
+    double t0 = at(" staging in "), t1 = at(" copied setup.exe to ");
+    return t0 >= 0 && t1 >= t0 ? t1 - t0 : -1;
+}
+
+// The sample's manifest, its sources as Windows paths (Z:...).
+bool SampleManifest(ilb::Manifest& m) {
+    std::string text = testutil::ReadFile(WinePath(E2E_SAMPLE_MANIFEST)), fixed;
+    for (size_t i = 0; i < text.size(); ++i) {
+        fixed += text[i];
+        if (text[i] == '"' && i + 1 < text.size() && text[i + 1] == '/') fixed += "Z:";
+    }
+    std::string error;
+    if (ilb::ParseManifest(fixed, "Z:\\", m, error)) return true;
+    std::printf("  cannot read the sample's manifest: %s\n", error.c_str());
+    return false;
+}
+
+// The generated archive: the sample's entries, then `files` files of `mb`
+// megabytes in all.
 bool Generate(const std::string& folder, size_t mb, size_t files, std::string& archive) {
     MakeDirs(folder + "src\\");
     ilb::Manifest m;
-    m.Header.VersionMajor = 2, m.Header.VersionMinor = 1, m.Header.VersionBuild = 3;
-    std::snprintf(m.Header.BuildDate, sizeof m.Header.BuildDate, "bench");
+    if (!SampleManifest(m)) return false;
     const uint64_t total = uint64_t(mb) << 20;
     const size_t large = std::min<size_t>(4, files);     // a few large ones: half the bytes
     const uint64_t largeSize = large ? total / 2 / large : 0;
@@ -158,6 +199,7 @@ bool Generate(const std::string& folder, size_t mb, size_t files, std::string& a
 void Report(const char* what, const std::string& dist, const std::string& archive, int runs) {
     std::string bytes = testutil::ReadFile(archive);
     std::vector<double> chains, installs;
+    std::vector<double> copies;
     Chain c;
     for (int i = 0; i < runs; ++i) {
         c = BareChain(bytes);
@@ -165,6 +207,7 @@ void Report(const char* what, const std::string& dist, const std::string& archiv
         double s = TimedInstall(dist, archive);
         if (s < 0) return;
         installs.push_back(s);
+        copies.push_back(CopyStepSeconds());
     }
     double mbArchive = double(c.archiveBytes) / 1048576.0, mbFiles = double(c.installedBytes) / 1048576.0;
     double chain = Median(chains), install = Median(installs);
@@ -174,6 +217,10 @@ void Report(const char* what, const std::string& dist, const std::string& archiv
                 chain, mbArchive / chain);
     std::printf("  setup.exe install (click on Install to Pg7):                 %8.3f s  %8.2f MB/s\n",
                 install, mbArchive / install);
+    double copy = Median(copies);
+    if (copy > 0)
+        std::printf("  of it the copy step (run log: staging to the copy of setup.exe): %8.3f s\n",
+                    copy);
     std::printf("  install / bare chain throughput: %.2fx   (median of %d run%s)\n", chain / install,
                 runs, runs == 1 ? "" : "s");
     std::fflush(stdout);
@@ -183,7 +230,7 @@ void Report(const char* what, const std::string& dist, const std::string& archiv
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: e2e_install_bench.exe <dist folder> [megabytes] [files]\n");
+        std::fprintf(stderr, "usage: e2e_install_bench.exe <dist folder> [megabytes] [files] [runs]\n");
         return 2;
     }
     UseWizardControlNames();
@@ -193,6 +240,7 @@ int main(int argc, char** argv) {
     size_t files = argc > 3 ? size_t(std::atoi(argv[3])) : 1000;
     if (mb == 0) mb = 200;
     if (files == 0) files = 1000;
+    int runs = argc > 4 ? std::max(1, std::atoi(argv[4])) : 1;
 
     Report("sample", dist, dist + "qptinst.ilb", 3);
     std::string folder = FreshFolder("bench");
@@ -200,6 +248,6 @@ int main(int argc, char** argv) {
     std::printf("generating %zu MB in %zu files ...\n", mb, files);
     std::fflush(stdout);
     if (!Generate(folder, mb, files, archive)) return 1;
-    Report("generated", dist, archive, 1);
+    Report("generated", dist, archive, runs);
     return 0;
 }

@@ -3,7 +3,7 @@
 # a generated archive (default 200 MB in 1,000 files), each beside the bare
 # payload chain over the same bytes (e2e_install_bench.exe), in an Xvfb and
 # a private prefix copy of their own. Build first (scripts/build.sh).
-#   tests/e2e/bench_install.sh [megabytes] [files]
+#   tests/e2e/bench_install.sh [megabytes] [files] [runs of the generated one]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../../scripts/common.sh"
@@ -15,5 +15,5 @@ for f in "$bench" "$dist/setup.exe" "$dist/qptinst.ilb"; do
 done
 xvfb_start
 trap xvfb_stop EXIT
-timeout 3600 "$REPO_ROOT/tests/wine/winerun.sh" "$bench" "$dist" "${1:-200}" "${2:-1000}" &
+timeout 3600 "$REPO_ROOT/tests/wine/winerun.sh" "$bench" "$dist" "${1:-200}" "${2:-1000}" "${3:-1}" &
 wait $!

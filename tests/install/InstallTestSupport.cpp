@@ -112,10 +112,6 @@ void TestHost::EntryStarted(uint32_t index, uint32_t count, const std::string& t
     started.push_back(std::to_string(index) + "/" + std::to_string(count) + " " + targetName);
 }
 
-bool TestHost::DecryptPayload(const std::string& staged) {
-    return ilb::DecryptFile(staged, staged + ".w", S().Passphrase);
-}
-
 bool TestHost::UnzipSingle(const std::string& staged, const std::string& member) {
     TZipBuilder zip;
     zip.Unattended = true;

@@ -58,7 +58,6 @@ public:
     void HeaderRead(const ilb::ArchiveHeader& header) override;
     void PrepareZip(const std::string& stageDir) override;
     void EntryStarted(uint32_t index, uint32_t count, const std::string& targetName) override;
-    bool DecryptPayload(const std::string& staged) override;
     bool UnzipSingle(const std::string& staged, const std::string& member) override;
     bool CheckDigest(const std::string& staged, const std::string& digest) override;
     bool ExtractPresets(const std::string& zipPath) override;

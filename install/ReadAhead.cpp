@@ -1,0 +1,197 @@
+#include "install/ReadAhead.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+#include <vector>
+
+#include "archive/Payload.h"
+#include "archive/PayloadCrypto.h"
+#include "system/Files.h"
+#include "system/RunLog.h"
+#include "system/UniqueHandle.h"
+
+namespace install {
+
+TScratchFile::~TScratchFile() {
+    if (!path_.empty()) DeleteFileA(path_.c_str());
+}
+
+TScratchFile& TScratchFile::operator=(TScratchFile&& o) noexcept {
+    if (this != &o) {
+        if (!path_.empty()) DeleteFileA(path_.c_str());
+        path_ = std::move(o.path_);
+        o.path_.clear();
+    }
+    return *this;
+}
+
+namespace {
+
+TReadEntry Failed(TReadEntry::State state, Code code, std::string path, std::string detail) {
+    TReadEntry e;
+    e.state = state;
+    e.status = TStatus::Fail(code, std::move(path), std::move(detail));
+    return e;
+}
+
+// A new scratch file in dir: a name longer than any stored name (and its
+// ".w" and unzip forms), so the copy step's own files are never touched.
+sys::TFileHandle CreateScratch(const std::string& dir, uint32_t index, std::string& name) {
+    for (int n = 0; n < 100; ++n) {
+        name = dir + "~corvana-setup-read-ahead-" + std::to_string(GetCurrentProcessId()) + "-" +
+               std::to_string(index) + "-" + std::to_string(n) + ".tmp";
+        sys::TFileHandle h(CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                       FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN,
+                                       nullptr));
+        if (h || (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS))
+            return h;
+    }
+    return sys::TFileHandle();
+}
+
+} // namespace
+
+TReadAhead::TReadAhead(ilb::ByteSource& archive, TReadAheadSettings settings)
+    : src_(archive), settings_(std::move(settings)) {
+    thread_ = std::thread([this] { Run(); });
+}
+
+TReadAhead::~TReadAhead() { Stop(); }
+
+void TReadAhead::Stop() {
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        stop_ = true;
+    }
+    changed_.notify_all();
+    if (thread_.joinable()) thread_.join();
+    ready_.clear();   // their scratch files go with them
+}
+
+bool TReadAhead::Stopping() {
+    std::lock_guard<std::mutex> hold(lock_);
+    return stop_;
+}
+
+TReadEntry TReadAhead::Next() {
+    std::unique_lock<std::mutex> hold(lock_);
+    changed_.wait(hold, [&] { return !ready_.empty() || ended_ || stop_; });
+    if (ready_.empty()) {
+        TReadEntry e;
+        e.error = std::make_exception_ptr(std::logic_error("the archive reader has no more entries"));
+        return e;
+    }
+    TReadEntry e = std::move(ready_.front());
+    ready_.pop_front();
+    hold.unlock();
+    changed_.notify_all();
+    return e;
+}
+
+void TReadAhead::Run() {
+    for (uint32_t i = 0; i < settings_.entryCount; ++i) {
+        TReadEntry e;
+        try {
+            e = ReadOne(i);
+        } catch (...) {
+            // what the reader wrote of this entry is gone already; the copy
+            // step throws the same when it reaches the entry
+            e = TReadEntry();
+            e.error = std::current_exception();
+        }
+        bool last = e.state != TReadEntry::State::Ready;
+        std::unique_lock<std::mutex> hold(lock_);
+        changed_.wait(hold, [&] { return ready_.size() < kDepth || stop_; });
+        if (stop_) break;   // e and its scratch file go
+        ready_.push_back(std::move(e));
+        if (last) break;
+        hold.unlock();
+        changed_.notify_all();
+    }
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        ended_ = true;
+    }
+    changed_.notify_all();
+}
+
+TReadEntry TReadAhead::ReadOne(uint32_t i) {
+    const std::string entryText = "entry " + std::to_string(i + 1);
+    const std::string& archivePath = settings_.archivePath;
+    uint8_t n = 0;
+    if (src_.Read(&n, 1) < 1 || n < ilb::kMinDigestLength)
+        return Failed(TReadEntry::State::RecordFailed, Code::BadDigestLength, archivePath, entryText);
+    std::string digest(n, '\0');
+    if (src_.Read(&digest[0], n) < n)
+        return Failed(TReadEntry::State::RecordFailed, Code::ShortDigest, archivePath, entryText);
+    uint8_t rb[ilb::kRecordSize];
+    if (src_.Read(rb, sizeof rb) < sizeof rb)
+        return Failed(TReadEntry::State::RecordFailed, Code::BadRecord, archivePath,
+                      entryText + ": fewer than 32 record bytes");
+    ilb::ScrambleBytes(rb, sizeof rb, settings_.scrambleKey);
+    ilb::EntryRecord record = ilb::DecodeRecord(rb);
+    const std::string name = ilb::StoredNameText(record);
+    // nothing is written under a name that is not a plain, installable
+    // file name (device names, trailing dots, the setup's own files ...)
+    if (!std::memchr(rb + 4, 0, 24) || !ilb::InstallableName(name))
+        return Failed(TReadEntry::State::RecordFailed, Code::BadRecord, archivePath,
+                      entryText + ": stored name cannot be installed");
+
+    // the copy step's statuses name the staged file of the entry
+    const std::string staged = settings_.stageDir + name;
+    TReadEntry e;
+    e.state = TReadEntry::State::Ready;
+    e.digest = digest;
+    e.record = record;
+    auto payloadFails = [&](std::string detail) {
+        TReadEntry f = Failed(TReadEntry::State::PayloadFailed, Code::NotDecrypted, staged,
+                              std::move(detail));
+        f.digest = digest;
+        f.record = record;
+        return f;
+    };
+
+    // declared before the handle: the file is closed before it is deleted
+    TScratchFile file;
+    std::string scratchName;
+    sys::TFileHandle out = CreateScratch(settings_.stageDir, i, scratchName);
+    if (!out) return payloadFails(sys::SystemErrorText(GetLastError()));
+    file = TScratchFile(scratchName);
+    DWORD writeError = 0;
+    std::unique_ptr<ilb::PayloadDecryptor> decryptor =
+        archive::NewPayloadDecryptor([&](const uint8_t* data, size_t size) {
+            DWORD written = 0;
+            if (WriteFile(out.get(), data, DWORD(size), &written, nullptr) && written == size)
+                return true;
+            writeError = GetLastError();
+            return false;
+        });
+    std::vector<uint8_t> block(kBlockSize);
+    const uint64_t size = record.Size;
+    uint64_t left = size;
+    while (left > 0) {
+        if (Stopping()) return TReadEntry();   // dropped: nobody takes it
+        size_t want = size_t(std::min<uint64_t>(left, block.size()));
+        size_t got = src_.Read(block.data(), want);
+        // after a failure the rest is still read: a payload cut short is
+        // reported as such whatever its bytes were
+        decryptor->Put(block.data(), got);
+        left -= got;
+        if (got < want)
+            return payloadFails("the archive ends inside this payload (" +
+                                std::to_string(size - left) + " of " + std::to_string(size) +
+                                " bytes)");
+    }
+    if (!decryptor->Finish())
+        return payloadFails(decryptor->WriteFailed()
+                                ? "cannot write: " + sys::SystemErrorText(writeError)
+                                : std::string("cannot be decrypted"));
+    out.reset();
+    e.zip = std::move(file);
+    return e;
+}
+
+} // namespace install

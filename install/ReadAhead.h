@@ -1,0 +1,117 @@
+// The copy step's reader: a thread of its own that reads the archive's
+// entries ahead of the copy step and decrypts each payload on the way, as
+// the archive streams by, into a scratch file in the stage folder. Meanwhile
+// the copy step (on the wizard's thread) unzips, checks and places the
+// entries before it, so the decryption of the next entries and the work on
+// the current one run at the same time.
+//
+// What stays exactly as without the reader:
+//   - entries are handed over strictly in archive order, each one once;
+//   - the reader stops at the first entry it cannot use (its digest, record
+//     or payload) and hands that entry over as failed, with the code, path
+//     and detail the copy step reports for it; nothing after it is read, so
+//     the copy step finishes every entry before it first (an earlier entry's
+//     own stop is the one that counts);
+//   - the reader never touches a window, the run log, or a staged file of
+//     the copy step: it writes only its scratch files, named so that no
+//     stored name can ever be one (longer than any stored name).
+//
+// Ownership: the reader thread owns the archive source and the scratch file
+// it is writing; an entry handed over owns its scratch file (deleted with
+// it unless the copy step takes it). The reader is joined when TReadAhead
+// goes (Stop): after a stop, an exception on the copy step's side or the
+// last entry alike; scratch files of entries not taken are deleted then.
+// At most kDepth entries wait decrypted; the wait for one more entry ends
+// when the reader delivers it or ends itself, and the reader checks for a
+// stop between blocks, so neither side can hang on the other.
+#pragma once
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "archive/IlbFormat.h"
+#include "install/InstallCodes.h"
+
+namespace install {
+
+// A file of the reader's, deleted when this goes unless Release()d.
+class TScratchFile {
+public:
+    TScratchFile() = default;
+    explicit TScratchFile(std::string path) : path_(std::move(path)) {}
+    ~TScratchFile();
+    TScratchFile(TScratchFile&& o) noexcept : path_(std::move(o.path_)) { o.path_.clear(); }
+    TScratchFile& operator=(TScratchFile&& o) noexcept;
+    TScratchFile(const TScratchFile&) = delete;
+    TScratchFile& operator=(const TScratchFile&) = delete;
+
+    const std::string& Path() const { return path_; }
+    // the caller has taken the file over (renamed it)
+    void Release() { path_.clear(); }
+
+private:
+    std::string path_;
+};
+
+// One entry as the reader hands it over.
+struct TReadEntry {
+    enum class State {
+        Ready,          // digest, record and the decrypted zip in `zip`
+        RecordFailed,   // the digest or record cannot be used: `status`; not started
+        PayloadFailed,  // digest and record are good, the payload is not: `status`
+        Thrown,         // the reader failed inside (out of memory ...): `error`
+    };
+    State state = State::Thrown;
+    TStatus status;
+    std::string digest;
+    ilb::EntryRecord record{};
+    TScratchFile zip;
+    std::exception_ptr error;
+};
+
+struct TReadAheadSettings {
+    std::string archivePath;   // named in the statuses of damaged entries
+    std::string stageDir;      // scratch files go here (with its final backslash)
+    uint8_t scrambleKey = 0;
+    uint32_t entryCount = 0;
+};
+
+class TReadAhead {
+public:
+    static constexpr size_t kDepth = 2;          // entries waiting decrypted, at most
+    static constexpr size_t kBlockSize = 1 << 18;
+
+    // Starts reading at once; `archive` stands just after the header and is
+    // the reader's alone until Stop() has returned.
+    TReadAhead(ilb::ByteSource& archive, TReadAheadSettings settings);
+    ~TReadAhead();
+    TReadAhead(const TReadAhead&) = delete;
+    TReadAhead& operator=(const TReadAhead&) = delete;
+
+    // The next entry in archive order, waiting for the reader as needed.
+    // After an entry that is not Ready there is none: the reader has ended.
+    TReadEntry Next();
+    // Ends the reader (it drops what it is reading) and waits for it;
+    // deletes the scratch files of the entries not taken. Idempotent.
+    void Stop();
+
+private:
+    void Run();
+    TReadEntry ReadOne(uint32_t index);
+    bool Stopping();
+
+    ilb::ByteSource& src_;
+    TReadAheadSettings settings_;
+    std::mutex lock_;
+    std::condition_variable changed_;
+    std::deque<TReadEntry> ready_;
+    bool stop_ = false;      // the copy step wants no more
+    bool ended_ = false;     // the reader has delivered its last entry
+    std::thread thread_;
+};
+
+} // namespace install

@@ -18,9 +18,10 @@ bool DecryptPayload(const std::string& path) {
 }
 
 std::unique_ptr<ilb::PayloadDecryptor> NewPayloadDecryptor(
-    std::function<bool(const uint8_t* data, size_t size)> write) {
+    std::function<bool(const uint8_t* data, size_t size)> write,
+    std::function<void(size_t count, const std::function<void(size_t)>& work)> split) {
     return std::unique_ptr<ilb::PayloadDecryptor>(
-        new ilb::PayloadDecryptor(ILB_PASSPHRASE, std::move(write)));
+        new ilb::PayloadDecryptor(ILB_PASSPHRASE, std::move(write), std::move(split)));
 }
 
 bool UnzipSingle(TZipBuilder& zip, const std::string& path, const std::string& memberName) {
@@ -32,6 +33,32 @@ bool UnzipSingle(TZipBuilder& zip, const std::string& path, const std::string& m
     if (zip.SuccessCnt() == 0) return false;
     DeleteFileA(zipPath.c_str());
     return true;
+}
+
+TMemberExtractor::TMemberExtractor(const std::string& password) : zip_(new TZipBuilder) {
+    zip_->Unattended = true;
+    zip_->ProcessMessages = false;
+    zip_->Password = password;
+    zip_->ExtrOptions |= ExtrOverWrite;
+}
+
+TMemberExtractor::~TMemberExtractor() = default;
+
+std::string TMemberExtractor::Extract(const std::string& zipPath, const std::string& memberName,
+                                      const std::string& folder) {
+    zip_->ExtrBaseDir = folder;
+    zip_->TempDir = folder;
+    zip_->SetZipFileName(zipPath);
+    if (zip_->Count() != 1) return std::string();
+    zip_->FSpecArgs.assign(1, memberName);
+    if (zip_->Extract() == 0) return std::string();
+    // stored folder names are dropped: the file is named as the member's last part
+    const std::string& stored = zip_->Members().front();
+    size_t cut = stored.find_last_of("/\\");
+    std::string path = folder + (cut == std::string::npos ? stored : stored.substr(cut + 1));
+    DWORD a = GetFileAttributesA(path.c_str());
+    if (a == INVALID_FILE_ATTRIBUTES || (a & FILE_ATTRIBUTE_DIRECTORY)) return std::string();
+    return path;
 }
 
 bool CheckDigest(const std::string& path, const std::string& digest) {

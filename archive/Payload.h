@@ -25,8 +25,10 @@ bool DecryptPayload(const std::string& path);
 // The streaming form of DecryptPayload: decrypts one payload fed in pieces
 // with the archive pass phrase, handing the decrypted zip to `write`. Needs
 // no window and no file of its own, so it may run on any thread.
+// `split` shares the decryption out (ilb::PayloadDecryptor).
 std::unique_ptr<ilb::PayloadDecryptor> NewPayloadDecryptor(
-    std::function<bool(const uint8_t* data, size_t size)> write);
+    std::function<bool(const uint8_t* data, size_t size)> write,
+    std::function<void(size_t count, const std::function<void(size_t)>& work)> split);
 
 // With zip (its password, base folder and options already set): reads the
 // zip path + ".w", which must hold exactly one member, and extracts
@@ -34,6 +36,27 @@ std::unique_ptr<ilb::PayloadDecryptor> NewPayloadDecryptor(
 // is not 1 or nothing was extracted (path + ".w" then stays). An exception
 // of one of the component's event handlers comes through.
 bool UnzipSingle(TZipBuilder& zip, const std::string& path, const std::string& memberName);
+
+// UnzipSingle's work without a window, for a thread of its own: a zip
+// component of its own (no message boxes, no window messages) takes the
+// one member out of a decrypted payload zip into a folder. Anything not as
+// UnzipSingle expects it (not exactly one member, not extracted, no
+// UnzDll.dll) gives an empty path and leaves the zip where it is, so the
+// caller can fall back on UnzipSingle, which reports it as designed.
+class TMemberExtractor {
+public:
+    explicit TMemberExtractor(const std::string& password);
+    ~TMemberExtractor();
+    TMemberExtractor(const TMemberExtractor&) = delete;
+    TMemberExtractor& operator=(const TMemberExtractor&) = delete;
+
+    // folder ends with a backslash; the member keeps its own name there
+    std::string Extract(const std::string& zipPath, const std::string& memberName,
+                        const std::string& folder);
+
+private:
+    std::unique_ptr<TZipBuilder> zip_;
+};
 
 // True when the MD5 digest of the file's content equals digest (hex, letter
 // case ignored); false also when the file cannot be read.

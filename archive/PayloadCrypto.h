@@ -27,10 +27,19 @@ bool EncryptFile(const std::string& in, const std::string& out, const std::strin
 // Finish() ends the payload: true when the pass phrase matched, the padding
 // and the MAC were right and every write succeeded. After the first failure
 // Put() only counts the bytes. Nothing is thrown.
+//
+// The same format as LegacyDecryptorWithMAC, worked out here so that the
+// DES-EDE2 CBC decryption, the bulk of the work, can be shared between
+// threads: each plain block is D(C[i]) xor C[i-1], so slices of a piece are
+// independent. `split` (optional) runs work(0) .. work(count - 1), each
+// exactly once, on whichever threads it likes, and returns when all are
+// done; without it everything runs on the calling thread.
 class PayloadDecryptor {
 public:
     using Writer = std::function<bool(const uint8_t* data, size_t size)>;
-    PayloadDecryptor(const std::string& passphrase, Writer write);
+    using Work = std::function<void(size_t slice)>;
+    using Splitter = std::function<void(size_t count, const Work& work)>;
+    PayloadDecryptor(const std::string& passphrase, Writer write, Splitter split = Splitter());
     ~PayloadDecryptor();
     PayloadDecryptor(const PayloadDecryptor&) = delete;
     PayloadDecryptor& operator=(const PayloadDecryptor&) = delete;
@@ -41,9 +50,13 @@ public:
     // the failure was a write refused by `write` (not the payload itself)
     bool WriteFailed() const { return writeFailed_; }
 
+    static constexpr size_t kSliceBytes = 1 << 16;   // what one work(slice) decrypts
+
 private:
-    struct Chain;
-    std::unique_ptr<Chain> chain_;
+    struct State;
+    void Decrypt(size_t blocks);
+    bool Plain(const uint8_t* data, size_t size);
+    std::unique_ptr<State> st_;
     bool failed_ = false;
     bool writeFailed_ = false;
 };

@@ -98,6 +98,7 @@ void TZipBuilder::RethrowPending() {
 bool TZipBuilder::DllLoaded() { return Load(); }
 
 void TZipBuilder::PumpMessages() {
+    if (!ProcessMessages) return;
     MSG msg;
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
         if (msg.message == WM_QUIT) {

@@ -68,6 +68,8 @@ public:
     std::vector<std::string> FSpecArgs;      // member names; empty: every member
     std::string DLLDirectory;                // empty: the program's own folder
     bool Unattended = false;                 // true: no message boxes of its own
+    bool ProcessMessages = true;             // false: no window messages processed at its
+                                             // notifications (a thread without windows)
     TZipMessageBox ShowBox;                  // empty: DefaultShowBox()
 
     // How every component without a ShowBox of its own shows its boxes

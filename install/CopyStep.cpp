@@ -69,14 +69,23 @@ TStatus InstallEntry(const TCopyRequest& rq, TCopyHost& host, const std::string&
     if (!sys::DeleteFileForce(staged))
         return TStatus::Fail(Code::NotDecrypted, staged, "cannot replace the file lying there");
     if (entry.state != TReadEntry::State::Ready) return entry.status;
-    if (!MoveFileExA(entry.zip.Path().c_str(), wrapped.c_str(), 0))
-        return EntryFails(Code::NotDecrypted, staged, staged,
-                          "cannot stage the decrypted payload: " +
-                              sys::SystemErrorText(GetLastError()));
-    entry.zip.Release();
-
-    if (!host.UnzipSingle(staged, name))
-        return EntryFails(Code::NotUnzipped, staged, wrapped, "not exactly one member extracted");
+    if (!entry.member.Path().empty()) {
+        // the reader has taken the member out already: it becomes S
+        if (!MoveFileExA(entry.member.Path().c_str(), staged.c_str(), 0))
+            return EntryFails(Code::NotUnzipped, staged, staged,
+                              "cannot stage the extracted member: " +
+                                  sys::SystemErrorText(GetLastError()));
+        entry.member.Release();
+    } else {
+        if (!MoveFileExA(entry.zip.Path().c_str(), wrapped.c_str(), 0))
+            return EntryFails(Code::NotDecrypted, staged, staged,
+                              "cannot stage the decrypted payload: " +
+                                  sys::SystemErrorText(GetLastError()));
+        entry.zip.Release();
+        if (!host.UnzipSingle(staged, name))
+            return EntryFails(Code::NotUnzipped, staged, wrapped,
+                              "not exactly one member extracted");
+    }
 
     // held from here until placed: readable by others, but nobody may
     // write, rename or delete it meanwhile
@@ -220,6 +229,7 @@ TStatus RunCopyStep(const TCopyRequest& rq, TCopyHost& host) {
     ahead.stageDir = stage.Path();
     ahead.scrambleKey = rq.scrambleKey;
     ahead.entryCount = header.EntryCount;
+    ahead.zipPassword = rq.zipPassword;
     TReadAhead reader(src, ahead);
     for (uint32_t i = 0; i < header.EntryCount; ++i) {
         TReadEntry entry = reader.Next();

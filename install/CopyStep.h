@@ -5,11 +5,14 @@
 //
 // A reader thread (install/ReadAhead.h) reads the entries ahead and
 // decrypts each payload straight from the archive stream into a scratch
-// file, never holding a payload whole nor staging its encrypted form. The
-// calling thread takes the entries over in archive order and, per entry,
-// in the staging folder S = stage folder + stored name:
-//   S.w      the decrypted zip (the reader's scratch file, renamed)
-//   S        the extracted member; S.w is deleted by the unzip
+// file, never holding a payload whole nor staging its encrypted form, and
+// unzips it too when the calling thread is busy. The calling thread takes
+// the entries over in archive order and, per entry, in the staging folder
+// S = stage folder + stored name:
+//   S.w      the decrypted zip (the reader's scratch file, renamed), when the
+//            entry is still to be unzipped
+//   S        the extracted member (the reader's, renamed, or the host's
+//            unzip of S.w, which deletes S.w)
 // From the digest check until the file is placed, S is held open with
 // deny-write, deny-delete sharing, so no other process can change or swap
 // the file between the check and the copy. The stage folder is the setup
@@ -55,6 +58,7 @@ struct TCopyRequest {
     std::string archivePath;   // setup folder + "qptinst.ilb"
     std::string setupDir;      // the setup program's folder, with its final backslash
     uint8_t scrambleKey = 0;   // the archive's scramble byte
+    std::string zipPassword;   // of the payload zips (the one PrepareZip gives the host's)
     bool update = false;       // an earlier installation is updated
     TInstallDirs dirs;
 };

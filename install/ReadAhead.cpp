@@ -69,6 +69,71 @@ void TReadAhead::Stop() {
     changed_.notify_all();
     if (thread_.joinable()) thread_.join();
     ready_.clear();   // their scratch files go with them
+    extractor_.reset();
+    if (!memberDir_.empty()) RemoveDirectoryA(memberDir_.c_str());
+    memberDir_.clear();
+}
+
+bool TReadAhead::CopyStepBusy() {
+    std::lock_guard<std::mutex> hold(lock_);
+    return !waiting_;
+}
+
+bool TReadAhead::HelpWithSlice(std::unique_lock<std::mutex>& hold) {
+    if (!slices_.active || slices_.next >= slices_.count) return false;
+    size_t k = slices_.next++;
+    const std::function<void(size_t)>* work = slices_.work;
+    hold.unlock();
+    try {
+        (*work)(k);
+    } catch (...) {
+        // decryption throws nothing; a slice gone wrong fails the MAC check
+    }
+    hold.lock();
+    ++slices_.done;
+    changed_.notify_all();
+    return true;
+}
+
+void TReadAhead::Share(size_t count, const std::function<void(size_t)>& work) {
+    std::unique_lock<std::mutex> hold(lock_);
+    slices_.active = true;
+    slices_.work = &work;
+    slices_.count = count;
+    slices_.next = slices_.done = 0;
+    if (waiting_) changed_.notify_all();
+    while (HelpWithSlice(hold)) {
+    }
+    // the copy step's slices, if it took any, are done before work goes
+    changed_.wait(hold, [&] { return slices_.done == slices_.count; });
+    slices_ = TSlices();
+}
+
+void TReadAhead::TakeMemberOut(TReadEntry& e, uint32_t index) {
+    if (!memberDirTried_) {
+        memberDirTried_ = true;
+        for (int n = 0; n < 100 && memberDir_.empty(); ++n) {
+            std::string dir = settings_.stageDir + "~corvana-setup-read-ahead-" +
+                              std::to_string(GetCurrentProcessId()) + "-members-" +
+                              std::to_string(n);
+            if (CreateDirectoryA(dir.c_str(), nullptr)) memberDir_ = dir + "\\";
+        }
+        extractor_.reset(new archive::TMemberExtractor(settings_.zipPassword));
+    }
+    if (memberDir_.empty()) return;
+    std::string extracted =
+        extractor_->Extract(e.zip.Path(), ilb::StoredNameText(e.record), memberDir_);
+    if (extracted.empty()) return;   // the copy step's unzip will tell what is wrong
+    // out of the folder at once: the next entry may hold a member of the same name
+    std::string member = settings_.stageDir + "~corvana-setup-read-ahead-" +
+                         std::to_string(GetCurrentProcessId()) + "-" + std::to_string(index) +
+                         "-member.tmp";
+    if (!MoveFileExA(extracted.c_str(), member.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+        DeleteFileA(extracted.c_str());
+        return;
+    }
+    e.member = TScratchFile(member);
+    e.zip = TScratchFile();   // the decrypted zip is done with
 }
 
 bool TReadAhead::Stopping() {
@@ -78,7 +143,11 @@ bool TReadAhead::Stopping() {
 
 TReadEntry TReadAhead::Next() {
     std::unique_lock<std::mutex> hold(lock_);
-    changed_.wait(hold, [&] { return !ready_.empty() || ended_ || stop_; });
+    waiting_ = true;
+    // while the entry is not there, decrypt with the reader
+    while (ready_.empty() && !ended_ && !stop_)
+        if (!HelpWithSlice(hold)) changed_.wait(hold);
+    waiting_ = false;
     if (ready_.empty()) {
         TReadEntry e;
         e.error = std::make_exception_ptr(std::logic_error("the archive reader has no more entries"));
@@ -96,6 +165,11 @@ void TReadAhead::Run() {
         TReadEntry e;
         try {
             e = ReadOne(i);
+            // the reader unzips too while the copy step is busy; when the
+            // copy step already waits for this very entry, it unzips it
+            // itself, and the reader reads on
+            if (e.state == TReadEntry::State::Ready && CopyStepBusy() && !Stopping())
+                TakeMemberOut(e, i);
         } catch (...) {
             // what the reader wrote of this entry is gone already; the copy
             // step throws the same when it reaches the entry
@@ -168,7 +242,8 @@ TReadEntry TReadAhead::ReadOne(uint32_t i) {
                 return true;
             writeError = GetLastError();
             return false;
-        });
+        },
+        [this](size_t count, const std::function<void(size_t)>& work) { Share(count, work); });
     std::vector<uint8_t> block(kBlockSize);
     const uint64_t size = record.Size;
     uint64_t left = size;

@@ -1,9 +1,22 @@
 // The copy step's reader: a thread of its own that reads the archive's
 // entries ahead of the copy step and decrypts each payload on the way, as
 // the archive streams by, into a scratch file in the stage folder. Meanwhile
-// the copy step (on the wizard's thread) unzips, checks and places the
-// entries before it, so the decryption of the next entries and the work on
-// the current one run at the same time.
+// the copy step (on the wizard's thread) checks and places the entries
+// before it, so the decryption of the next entries and the work on the
+// current one run at the same time.
+//
+// The decryption is shared too: the reader decrypts a block of the archive
+// in slices, and while the copy step waits for an entry it decrypts slices
+// of the reader's current block (the two threads never work on the same
+// slice; the reader goes on only once every slice of its block is done).
+//
+// The unzip goes to whichever side has time: while the copy step is busy
+// with an earlier entry, the reader takes the member out itself
+// (archive::TMemberExtractor) and hands over the extracted file; when the
+// copy step already waits for the entry, the reader hands the decrypted zip
+// over at once and the copy step unzips it with the wizard's zip component. Whatever the reader's unzip does not like (not
+// exactly one member, nothing extracted, no UnzDll.dll) it leaves to the
+// copy step's unzip, which stops or shows it exactly as designed.
 //
 // What stays exactly as without the reader:
 //   - entries are handed over strictly in archive order, each one once;
@@ -29,11 +42,14 @@
 #include <cstdint>
 #include <deque>
 #include <exception>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 
 #include "archive/IlbFormat.h"
+#include "archive/Payload.h"
 #include "install/InstallCodes.h"
 
 namespace install {
@@ -69,7 +85,8 @@ struct TReadEntry {
     TStatus status;
     std::string digest;
     ilb::EntryRecord record{};
-    TScratchFile zip;
+    TScratchFile zip;      // Ready: the decrypted zip, unless member is set
+    TScratchFile member;   // Ready: the member already taken out of it
     std::exception_ptr error;
 };
 
@@ -78,12 +95,13 @@ struct TReadAheadSettings {
     std::string stageDir;      // scratch files go here (with its final backslash)
     uint8_t scrambleKey = 0;
     uint32_t entryCount = 0;
+    std::string zipPassword;   // of the payload zips
 };
 
 class TReadAhead {
 public:
     static constexpr size_t kDepth = 2;          // entries waiting decrypted, at most
-    static constexpr size_t kBlockSize = 1 << 18;
+    static constexpr size_t kBlockSize = 1 << 20;
 
     // Starts reading at once; `archive` stands just after the header and is
     // the reader's alone until Stop() has returned.
@@ -102,7 +120,9 @@ public:
 private:
     void Run();
     TReadEntry ReadOne(uint32_t index);
+    void TakeMemberOut(TReadEntry& entry, uint32_t index);
     bool Stopping();
+    bool CopyStepBusy();
 
     ilb::ByteSource& src_;
     TReadAheadSettings settings_;
@@ -111,6 +131,23 @@ private:
     std::deque<TReadEntry> ready_;
     bool stop_ = false;      // the copy step wants no more
     bool ended_ = false;     // the reader has delivered its last entry
+    bool waiting_ = false;   // the copy step waits in Next()
+    // the slices of the block the reader decrypts now, for both threads:
+    // valid while active; `next` is the first slice nobody has taken
+    struct TSlices {
+        bool active = false;
+        const std::function<void(size_t)>* work = nullptr;
+        size_t count = 0, next = 0, done = 0;
+    } slices_;
+    void Share(size_t count, const std::function<void(size_t)>& work);
+    // under lock_ (released while it works): one slice of the reader's
+    // block, when one is left; false when there is none
+    bool HelpWithSlice(std::unique_lock<std::mutex>& hold);
+    // the reader's unzip: its component and the folder it extracts into
+    // (made on first use, removed by Stop)
+    std::unique_ptr<archive::TMemberExtractor> extractor_;
+    std::string memberDir_;
+    bool memberDirTried_ = false;
     std::thread thread_;
 };
 

@@ -15,6 +15,7 @@
 #include "install/UninstallEntry.h"
 #include "system/Files.h"
 #include "system/HiddenText.h"
+#include "system/KeptException.h"
 #include "system/RunLog.h"
 #include "system/SpecialFolders.h"
 #include "wizard/TM.h"
@@ -67,14 +68,19 @@ public:
     // the labels and the bar show the current entry at most every
     // kShowEveryMs (the first one at once), and ShowEntry() shows the last
     // one announced when the step ends or stops, so what stays on screen is
-    // always the entry the step is at.
+    // always the entry the step is at. Pending window messages are processed
+    // then too, as the zip component does at its notifications: most entries
+    // reach this thread unzipped already, and the window must not freeze.
     void EntryStarted(uint32_t index, uint32_t count, const std::string& targetName) override {
         index_ = index;
         count_ = count;
         name_ = targetName;
         pending_ = true;
         DWORD now = GetTickCount();
-        if (!shownOnce_ || now - lastShown_ >= kShowEveryMs) ShowEntry();
+        if (!shownOnce_ || now - lastShown_ >= kShowEveryMs) {
+            ShowEntry();
+            ProcessMessages();
+        }
     }
     void ShowEntry() {
         if (!pending_) return;
@@ -86,6 +92,19 @@ public:
         m_.Info2->SetCaption(std::to_string(index_) + "/" + std::to_string(count_));
         m_.P->SetPosition(int(index_));
     }
+    static void ProcessMessages() {
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_QUIT) {
+                PostQuitMessage(int(msg.wParam));   // left for the main loop
+                break;
+            }
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+            // what a window procedure kept comes out here and ends the step
+            sys::RethrowKeptException();
+        }
+    }
     bool UnzipSingle(const std::string& staged, const std::string& member) override {
         return help_->UnzipSingle(staged, member);
     }
@@ -95,7 +114,7 @@ public:
     bool ExtractPresets(const std::string& zipPath) override { return m_.ExtractPresets(zipPath); }
 
 private:
-    static constexpr DWORD kShowEveryMs = 100;
+    static constexpr DWORD kShowEveryMs = 250;
     TM& m_;
     THelp own_;
     THelp* help_;
@@ -140,6 +159,7 @@ void TM::CopyFiles() {
     rq.scrambleKey = key;
     rq.update = PrevInstalled;
     rq.dirs = DirsOf(*this);
+    rq.zipPassword = DecipherText(kArchiveZipPasswordHex);
     TWizardCopyHost host(*this);
     install::TStatus st;
     try {

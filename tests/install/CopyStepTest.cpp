@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <set>
+#include <stdexcept>
 #include <string>
 
 #include "../archive/ArchiveTestUtil.h"
@@ -232,6 +233,119 @@ INSTANTIATE_TEST_SUITE_P(
                      s.entries[1] = E(8, "0008presets.zip", PlainZip({}));
                  }}),
     [](const ::testing::TestParamInfo<StopCase>& i) { return std::string(i.param.name); });
+
+// The reader thread reads and decrypts entries ahead of the copy step. Its
+// findings about a later entry must never come before an earlier entry's
+// own stop: the first entry that fails in archive order gives the code, the
+// entries before it are placed, nothing after it, and nothing read ahead is
+// left in the setup folder.
+struct AheadCase {
+    const char* name;
+    Code code;       // the second entry's own stop
+    std::function<void(ArchiveSpec&, install::TInstallDirs&)> damage;   // both entries
+};
+void PrintTo(const AheadCase& c, std::ostream* os) { *os << c.name; }
+class CopyAhead : public CopyStep, public ::testing::WithParamInterface<AheadCase> {};
+
+TEST_P(CopyAhead, TheFirstFailingEntryInArchiveOrderGivesTheCode) {
+    ArchiveSpec spec;
+    spec.entries = {E(1, "0001first.txt", "first"), E(1, "0001second.txt", "second"),
+                    E(1, "0001third.txt", "third"), E(1, "0001fourth.txt", "fourth")};
+    GetParam().damage(spec, dirs);
+    install::TStatus st = Run(spec);
+    EXPECT_EQ(st.code, GetParam().code) << install::Describe(st);
+    EXPECT_EQ(testutil::ReadFile(dirs.AppDir + "first.txt"), "first");
+    EXPECT_FALSE(testutil::Exists(dirs.AppDir + "third.txt"));
+    EXPECT_FALSE(testutil::Exists(dirs.AppDir + "fourth.txt"));
+    EXPECT_TRUE(Staged().empty()) << *Staged().begin();
+    ASSERT_EQ(host->started.size(), 2u) << "started after the stop";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ReadAhead, CopyAhead,
+    ::testing::Values(
+        AheadCase{"DigestDiffersBeforeADigestLengthOfNine", Code::DigestDiffers,
+                  [](ArchiveSpec& s, install::TInstallDirs&) {
+                      s.entries[1].digest = ilb::Md5Hex("other", 5);
+                      s.entries[2].lengthByte = 9;
+                  }},
+        AheadCase{"DigestDiffersBeforeAPayloadThatCannotBeDecrypted", Code::DigestDiffers,
+                  [](ArchiveSpec& s, install::TInstallDirs&) {
+                      s.entries[1].digest = ilb::Md5Hex("other", 5);
+                      s.entries[2].payload = PlainZip({{"0001third.txt", "third"}});
+                  }},
+        AheadCase{"NotPlacedBeforeAPayloadCutShort", Code::NotPlaced,
+                  [](ArchiveSpec& s, install::TInstallDirs& d) {
+                      CreateDirectoryA((d.AppDir + "second.txt").c_str(), nullptr);
+                      std::string bytes = EntryBytes(s.entries[2]);
+                      s.tail = bytes.substr(0, bytes.size() - 5);
+                      s.entries.resize(2);
+                      s.entryCount = 4;
+                  }},
+        AheadCase{"TwoMembersBeforeAStoredNameThatCannotBeInstalled", Code::NotUnzipped,
+                  [](ArchiveSpec& s, install::TInstallDirs&) {
+                      s.entries[1].payload =
+                          PayloadOf({{"0001second.txt", "second"}, {"0001other.txt", "other"}});
+                      s.entries[2].name = "0001..\\x.txt";
+                  }},
+        AheadCase{"PayloadCutShortIsTheFirstStop", Code::NotDecrypted,
+                  [](ArchiveSpec& s, install::TInstallDirs&) {
+                      std::string bytes = EntryBytes(s.entries[1]);
+                      s.tail = bytes.substr(0, bytes.size() - 5);
+                      s.entries.resize(1);
+                      s.entryCount = 4;
+                  }}),
+    [](const ::testing::TestParamInfo<AheadCase>& i) { return std::string(i.param.name); });
+
+// A stop while the reader is deep inside a large payload further on: the
+// reader is stopped and joined, and what it had written is gone.
+TEST_F(CopyStep, StopWhileALargePayloadIsReadAheadLeavesNothingStaged) {
+    ArchiveSpec spec;
+    spec.entries = {E(1, "0001first.txt", "first"), E(1, "0001second.txt", "second"),
+                    E(1, "0001large.dat", testutil::Noise(12 << 20, 9)),
+                    E(1, "0001after.txt", "after")};
+    spec.entries[1].digest = ilb::Md5Hex("other", 5);
+    install::TStatus st = Run(spec);
+    EXPECT_EQ(st.code, Code::DigestDiffers) << install::Describe(st);
+    EXPECT_EQ(testutil::ReadFile(dirs.AppDir + "first.txt"), "first");
+    for (const char* f : {"second.txt", "large.dat", "after.txt"})
+        EXPECT_FALSE(testutil::Exists(dirs.AppDir + f)) << f;
+    EXPECT_TRUE(Staged().empty()) << *Staged().begin();
+}
+
+// Two entries with the same stored name one after the other, and a stored
+// name that is the staged name of the one before (its ".w" form): each is
+// unzipped and placed on its own, the later one last.
+TEST_F(CopyStep, EntriesWithTheSameOrOverlappingStagedNamesFollowEachOther) {
+    ArchiveSpec spec;
+    spec.entries = {E(1, "0001same.txt", "one"), E(7, "0001same.txt", "two"),
+                    E(1, "0001same.txt.w", "three"), E(1, "0001same.txt", "four")};
+    install::TStatus st = Run(spec);
+    ASSERT_TRUE(st.Ok()) << install::Describe(st);
+    EXPECT_EQ(testutil::ReadFile(dirs.AppDir + "same.txt"), "four");
+    EXPECT_EQ(testutil::ReadFile(dirs.LibraryDir + "same.txt"), "two");
+    EXPECT_EQ(testutil::ReadFile(dirs.AppDir + "same.txt.w"), "three");
+    EXPECT_TRUE(Staged().empty()) << *Staged().begin();
+}
+
+// An exception on the host's side (here from its labels) while the reader
+// has entries decrypted ahead: it passes out of the copy step, the reader is
+// joined and nothing it wrote is left; the entry before is placed.
+TEST_F(CopyStep, ExceptionOnTheHostsSideStopsTheReaderAndLeavesNothingStaged) {
+    ArchiveSpec spec;
+    for (int i = 0; i < 6; ++i)
+        spec.entries.push_back(E(1, "0001f" + std::to_string(i) + ".txt", testutil::Noise(300000, unsigned(i))));
+    testutil::WriteFile(setup + "qptinst.ilb", ArchiveBytes(spec));
+    TestHost h(dirs);
+    h.onEntryStarted = [](uint32_t index) {
+        if (index == 2) throw std::runtime_error("the labels could not be painted");
+    };
+    EXPECT_THROW(install::RunCopyStep(RequestFor(setup, dirs), h), std::runtime_error);
+    EXPECT_TRUE(testutil::Exists(dirs.AppDir + "f1.txt"));
+    for (int i = 2; i < 6; ++i)
+        EXPECT_FALSE(testutil::Exists(dirs.AppDir + "f" + std::to_string(i) + ".txt")) << i;
+    EXPECT_TRUE(Staged().empty()) << *Staged().begin();
+}
 
 TEST_F(CopyStep, LowerCaseDigestIsAccepted) {
     ArchiveSpec spec;

@@ -110,6 +110,7 @@ void TestHost::PrepareZip(const std::string& dir) { stageDir = dir; }
 
 void TestHost::EntryStarted(uint32_t index, uint32_t count, const std::string& targetName) {
     started.push_back(std::to_string(index) + "/" + std::to_string(count) + " " + targetName);
+    if (onEntryStarted) onEntryStarted(index);
 }
 
 bool TestHost::UnzipSingle(const std::string& staged, const std::string& member) {
@@ -150,6 +151,7 @@ install::TCopyRequest RequestFor(const std::string& setupDir, const install::TIn
     rq.archivePath = setupDir + "qptinst.ilb";
     rq.setupDir = setupDir;
     rq.scrambleKey = S().ScrambleByte;
+    rq.zipPassword = S().ZipPassword;
     rq.update = update;
     rq.dirs = dirs;
     return rq;

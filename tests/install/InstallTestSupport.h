@@ -67,6 +67,8 @@ public:
     uint32_t entryCount = 0;
     // called inside CheckDigest, while the copy step holds the staged file
     std::function<void(const std::string& staged)> duringCheck;
+    // called inside EntryStarted (may throw: an exception on the host's side)
+    std::function<void(uint32_t index)> onEntryStarted;
 
 private:
     install::TInstallDirs dirs_;

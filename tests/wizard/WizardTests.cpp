@@ -257,6 +257,25 @@ TEST_F(Wizard, InstallCopiesThenOffersOnlyClose) {
     EXPECT_EQ(f.Handle(), nullptr);
 }
 
+// The close box pressed while the copy step works (entries read ahead on a
+// second thread): the requests are taken from the queue during the copy,
+// refused, and the install runs to its end.
+TEST_F(Wizard, CloseRequestsDuringTheCopyAreRefusedAndTheInstallEnds) {
+    TM f("setup.exe /i");
+    f.ExeDir = SetupFolderWithSampleArchive();
+    AfterChecks(f, false);
+    f.Btn1Click(f.Btn1);   // -> Pg5
+    HWND h = f.Handle();
+    for (int i = 0; i < 3; ++i) PostMessageA(h, WM_CLOSE, 0, 0);
+    f.Btn1Click(f.Btn1);   // Install
+    MSG left;
+    EXPECT_FALSE(PeekMessageA(&left, h, WM_CLOSE, WM_CLOSE, PM_NOREMOVE))
+        << "not processed during the copy";
+    EXPECT_TRUE(IsWindow(h));
+    ExpectRest(f, {7, "Pg7", true, "Close", false});
+    EXPECT_TRUE(boxes.empty());
+}
+
 // Once copying has begun the buttons are hidden and the window refuses to
 // close. Anything that escapes the copy step's work other than a numbered
 // stop (here: the error box of code 5 itself fails) must still end the

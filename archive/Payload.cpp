@@ -61,6 +61,12 @@ std::string TMemberExtractor::Extract(const std::string& zipPath, const std::str
     return path;
 }
 
+bool TMemberExtractor::ExtractFromMemory(const void* zip, uint64_t size,
+                                         const std::string& memberName,
+                                         const std::string& target) {
+    return zip_->ExtractSingleFromMemory(zip, size, memberName, target) == 0;
+}
+
 bool CheckDigest(const std::string& path, const std::string& digest) {
     std::string hex;
     if (!ilb::Md5HexOfFile(path, hex)) return false;

@@ -53,6 +53,10 @@ public:
     // folder ends with a backslash; the member keeps its own name there
     std::string Extract(const std::string& zipPath, const std::string& memberName,
                         const std::string& folder);
+    // The same from a zip in memory into the new file target; false (and no
+    // target) when anything is not as expected.
+    bool ExtractFromMemory(const void* zip, uint64_t size, const std::string& memberName,
+                           const std::string& target);
 
 private:
     std::unique_ptr<TZipBuilder> zip_;

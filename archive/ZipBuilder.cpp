@@ -13,6 +13,7 @@ struct TZipBuilder::Api {
     decltype(&UnzExtractOne) ExtractOne = nullptr;
     decltype(&UnzExtractAll) ExtractAll = nullptr;
     decltype(&UnzCopyFile) Copy = nullptr;
+    decltype(&UnzExtractSingleFromMemory) FromMemory = nullptr;
 };
 
 namespace {
@@ -79,7 +80,10 @@ bool TZipBuilder::Load() {
     api_->ExtractOne = reinterpret_cast<decltype(api_->ExtractOne)>(get("UnzExtractOne"));
     api_->ExtractAll = reinterpret_cast<decltype(api_->ExtractAll)>(get("UnzExtractAll"));
     api_->Copy = reinterpret_cast<decltype(api_->Copy)>(get("UnzCopyFile"));
-    if (!api_->List || !api_->ExtractOne || !api_->ExtractAll || !api_->Copy) {
+    api_->FromMemory =
+        reinterpret_cast<decltype(api_->FromMemory)>(get("UnzExtractSingleFromMemory"));
+    if (!api_->List || !api_->ExtractOne || !api_->ExtractAll || !api_->Copy ||
+        !api_->FromMemory) {
         FreeLibrary(h);
         *api_ = Api();
         return false;
@@ -191,6 +195,16 @@ int TZipBuilder::Extract() {
     }
     Progress(EndOfBatch, "", 0);
     return successCnt_;
+}
+
+int TZipBuilder::ExtractSingleFromMemory(const void* zip, uint64_t size,
+                                         const std::string& memberName,
+                                         const std::string& targetPath) {
+    if (!Load()) {
+        DllMissing();
+        return UNZ_ERR_OPEN;
+    }
+    return api_->FromMemory(zip, size, memberName.c_str(), Password.c_str(), targetPath.c_str());
 }
 
 bool TZipBuilder::CopyFile(const std::string& source, const std::string& target) {

@@ -93,6 +93,11 @@ public:
     // number of files extracted, also kept as SuccessCnt.
     int Extract();
     int SuccessCnt() const { return successCnt_; }
+    // The one file member of a zip in memory into the new file targetPath,
+    // with Password (UnzDll.h's UnzExtractSingleFromMemory): 0 (UNZ_OK) or
+    // the library's error code; raises no event.
+    int ExtractSingleFromMemory(const void* zip, uint64_t size, const std::string& memberName,
+                                const std::string& targetPath);
     // Copies source over target (replaced), keeping the source's date.
     // Returns true on success.
     bool CopyFile(const std::string& source, const std::string& target);

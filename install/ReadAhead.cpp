@@ -109,7 +109,7 @@ void TReadAhead::Share(size_t count, const std::function<void(size_t)>& work) {
     slices_ = TSlices();
 }
 
-void TReadAhead::TakeMemberOut(TReadEntry& e, uint32_t index) {
+bool TReadAhead::MakeExtractor() {
     if (!memberDirTried_) {
         memberDirTried_ = true;
         for (int n = 0; n < 100 && memberDir_.empty(); ++n) {
@@ -120,20 +120,60 @@ void TReadAhead::TakeMemberOut(TReadEntry& e, uint32_t index) {
         }
         extractor_.reset(new archive::TMemberExtractor(settings_.zipPassword));
     }
-    if (memberDir_.empty()) return;
-    std::string extracted =
-        extractor_->Extract(e.zip.Path(), ilb::StoredNameText(e.record), memberDir_);
-    if (extracted.empty()) return;   // the copy step's unzip will tell what is wrong
-    // out of the folder at once: the next entry may hold a member of the same name
+    return !memberDir_.empty();
+}
+
+void TReadAhead::TakeMemberOut(TReadEntry& e, uint32_t index) {
+    if (!MakeExtractor()) return;
+    const std::string name = ilb::StoredNameText(e.record);
     std::string member = settings_.stageDir + "~corvana-setup-read-ahead-" +
                          std::to_string(GetCurrentProcessId()) + "-" + std::to_string(index) +
                          "-member.tmp";
+    if (!e.zipBytes.empty()) {
+        // straight from memory into the file handed over
+        DeleteFileA(member.c_str());
+        if (!extractor_->ExtractFromMemory(e.zipBytes.data(), e.zipBytes.size(), name, member))
+            return;   // the copy step's unzip will tell what is wrong
+        e.member = TScratchFile(member);
+        e.zipBytes.clear();
+        e.zipBytes.shrink_to_fit();
+        return;
+    }
+    std::string extracted = extractor_->Extract(e.zip.Path(), name, memberDir_);
+    if (extracted.empty()) return;   // the copy step's unzip will tell what is wrong
+    // out of the folder at once: the next entry may hold a member of the same name
     if (!MoveFileExA(extracted.c_str(), member.c_str(), MOVEFILE_REPLACE_EXISTING)) {
         DeleteFileA(extracted.c_str());
         return;
     }
     e.member = TScratchFile(member);
     e.zip = TScratchFile();   // the decrypted zip is done with
+}
+
+// A decrypted zip still in memory goes into a scratch file for the copy
+// step's unzip.
+TReadEntry TReadAhead::SpillZip(TReadEntry e, uint32_t index) {
+    const std::string staged = settings_.stageDir + ilb::StoredNameText(e.record);
+    auto fails = [&](std::string detail) {
+        e.state = TReadEntry::State::PayloadFailed;
+        e.status = TStatus::Fail(Code::NotDecrypted, staged, std::move(detail));
+        e.zipBytes.clear();
+        return std::move(e);
+    };
+    TScratchFile file;
+    std::string name;
+    sys::TFileHandle out = CreateScratch(settings_.stageDir, index, name);
+    if (!out) return fails(sys::SystemErrorText(GetLastError()));
+    file = TScratchFile(name);
+    DWORD written = 0;
+    if (!WriteFile(out.get(), e.zipBytes.data(), DWORD(e.zipBytes.size()), &written, nullptr) ||
+        written != e.zipBytes.size())
+        return fails("cannot write: " + sys::SystemErrorText(GetLastError()));
+    out.reset();
+    e.zip = std::move(file);
+    e.zipBytes.clear();
+    e.zipBytes.shrink_to_fit();
+    return e;
 }
 
 bool TReadAhead::Stopping() {
@@ -170,6 +210,9 @@ void TReadAhead::Run() {
             // itself, and the reader reads on
             if (e.state == TReadEntry::State::Ready && CopyStepBusy() && !Stopping())
                 TakeMemberOut(e, i);
+            if (e.state == TReadEntry::State::Ready && e.member.Path().empty() &&
+                e.zip.Path().empty())
+                e = SpillZip(std::move(e), i);
         } catch (...) {
             // what the reader wrote of this entry is gone already; the copy
             // step throws the same when it reaches the entry
@@ -228,15 +271,26 @@ TReadEntry TReadAhead::ReadOne(uint32_t i) {
         return f;
     };
 
-    // declared before the handle: the file is closed before it is deleted
+    // a small payload is decrypted into memory, a large one into a scratch
+    // file (declared before its handle: closed before it is deleted)
+    const bool inMemory = record.Size <= kInMemoryPayload;
     TScratchFile file;
-    std::string scratchName;
-    sys::TFileHandle out = CreateScratch(settings_.stageDir, i, scratchName);
-    if (!out) return payloadFails(sys::SystemErrorText(GetLastError()));
-    file = TScratchFile(scratchName);
+    sys::TFileHandle out;
+    if (!inMemory) {
+        std::string scratchName;
+        out = CreateScratch(settings_.stageDir, i, scratchName);
+        if (!out) return payloadFails(sys::SystemErrorText(GetLastError()));
+        file = TScratchFile(scratchName);
+    } else {
+        e.zipBytes.reserve(record.Size);
+    }
     DWORD writeError = 0;
-    std::unique_ptr<ilb::PayloadDecryptor> decryptor =
-        archive::NewPayloadDecryptor([&](const uint8_t* data, size_t size) {
+    std::unique_ptr<ilb::PayloadDecryptor> decryptor = archive::NewPayloadDecryptor(
+        [&](const uint8_t* data, size_t size) {
+            if (inMemory) {
+                e.zipBytes.insert(e.zipBytes.end(), data, data + size);
+                return true;
+            }
             DWORD written = 0;
             if (WriteFile(out.get(), data, DWORD(size), &written, nullptr) && written == size)
                 return true;
@@ -265,7 +319,7 @@ TReadEntry TReadAhead::ReadOne(uint32_t i) {
                                 ? "cannot write: " + sys::SystemErrorText(writeError)
                                 : std::string("cannot be decrypted"));
     out.reset();
-    e.zip = std::move(file);
+    if (!inMemory) e.zip = std::move(file);
     return e;
 }
 

@@ -47,6 +47,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "archive/IlbFormat.h"
 #include "archive/Payload.h"
@@ -88,6 +89,9 @@ struct TReadEntry {
     TScratchFile zip;      // Ready: the decrypted zip, unless member is set
     TScratchFile member;   // Ready: the member already taken out of it
     std::exception_ptr error;
+    // inside the reader only: a small decrypted zip still in memory (it
+    // becomes `member` or `zip` before the entry is handed over)
+    std::vector<uint8_t> zipBytes;
 };
 
 struct TReadAheadSettings {
@@ -102,6 +106,9 @@ class TReadAhead {
 public:
     static constexpr size_t kDepth = 2;          // entries waiting decrypted, at most
     static constexpr size_t kBlockSize = 1 << 20;
+    // payloads up to this size are decrypted into memory and unzipped from
+    // there (no scratch zip file) when the copy step is busy
+    static constexpr uint32_t kInMemoryPayload = 8u << 20;
 
     // Starts reading at once; `archive` stands just after the header and is
     // the reader's alone until Stop() has returned.
@@ -121,6 +128,8 @@ private:
     void Run();
     TReadEntry ReadOne(uint32_t index);
     void TakeMemberOut(TReadEntry& entry, uint32_t index);
+    bool MakeExtractor();
+    TReadEntry SpillZip(TReadEntry entry, uint32_t index);
     bool Stopping();
     bool CopyStepBusy();
 

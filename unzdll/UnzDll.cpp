@@ -36,6 +36,47 @@ struct Zip {
     Zip& operator=(const Zip&) = delete;
 };
 
+// A zip in memory, read through minizip's file functions.
+struct MemoryZip {
+    const unsigned char* data;
+    uint64_t size;
+    uint64_t pos;
+
+    static voidpf ZCALLBACK Open(voidpf opaque, const void*, int) { return opaque; }
+    static uLong ZCALLBACK Read(voidpf, voidpf stream, void* buf, uLong n) {
+        MemoryZip& m = *static_cast<MemoryZip*>(stream);
+        uint64_t left = m.pos < m.size ? m.size - m.pos : 0;
+        if (left < n) n = uLong(left);
+        std::memcpy(buf, m.data + m.pos, n);
+        m.pos += n;
+        return n;
+    }
+    static uLong ZCALLBACK Write(voidpf, voidpf, const void*, uLong) { return 0; }
+    static ZPOS64_T ZCALLBACK Tell(voidpf, voidpf stream) { return static_cast<MemoryZip*>(stream)->pos; }
+    static long ZCALLBACK Seek(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
+        MemoryZip& m = *static_cast<MemoryZip*>(stream);
+        uint64_t base = origin == ZLIB_FILEFUNC_SEEK_SET ? 0 : origin == ZLIB_FILEFUNC_SEEK_CUR ? m.pos : m.size;
+        if (offset > m.size || base + offset > m.size) return -1;
+        m.pos = base + offset;
+        return 0;
+    }
+    static int ZCALLBACK Close(voidpf, voidpf) { return 0; }
+    static int ZCALLBACK Error(voidpf, voidpf) { return 0; }
+
+    unzFile OpenZip() {
+        zlib_filefunc64_def fn{};
+        fn.zopen64_file = Open;
+        fn.zread_file = Read;
+        fn.zwrite_file = Write;
+        fn.ztell64_file = Tell;
+        fn.zseek64_file = Seek;
+        fn.zclose_file = Close;
+        fn.zerror_file = Error;
+        fn.opaque = this;
+        return unzOpen2_64("memory.zip", &fn);
+    }
+};
+
 using unz::CurrentMember;
 using unz::Member;
 
@@ -285,6 +326,57 @@ int UNZ_API UnzExtractAll(const char* zipPath, const char* password, const char*
     if (failed != UNZ_OK) tell(UNZ_ERR_INTERNAL, CodeText(UNZ_ERR_INTERNAL));
     if (progress) progress(context, UNZ_PROGRESS_END, "", 0);
     return done;
+}
+
+int UNZ_API UnzExtractSingleFromMemory(const void* zipData, unsigned long long size,
+                                       const char* memberName, const char* password,
+                                       const char* targetPath) {
+    return Guarded(UNZ_ERR_INTERNAL, [&] {
+        if (!zipData || !memberName || !*memberName || !targetPath || !*targetPath)
+            return int(UNZ_ERR_ARGS);
+        MemoryZip mem{static_cast<const unsigned char*>(zipData), size, 0};
+        unzFile f = mem.OpenZip();
+        if (!f) return int(UNZ_ERR_OPEN);
+        struct Closer {
+            unzFile f;
+            ~Closer() { unzClose(f); }
+        } closer{f};
+        // exactly one file member, and where it is
+        int count = 0;
+        unz_file_pos at{};
+        for (int rc = unzGoToFirstFile(f); rc == UNZ_OK; rc = unzGoToNextFile(f)) {
+            Member m;
+            if (!CurrentMember(f, m)) return int(UNZ_ERR_OPEN);
+            if (m.IsFolder()) continue;
+            if (++count > 1) return int(UNZ_ERR_NOT_FOUND);
+            unzGetFilePos(f, &at);
+        }
+        if (count != 1 || unzGoToFilePos(f, &at) != UNZ_OK) return int(UNZ_ERR_NOT_FOUND);
+        Member m;
+        if (!CurrentMember(f, m)) return int(UNZ_ERR_OPEN);
+        if (_stricmp(m.name.c_str(), memberName) != 0 &&
+            _stricmp(BaseName(m.name).c_str(), memberName) != 0)
+            return int(UNZ_ERR_NOT_FOUND);
+        std::string rel;
+        if (!RelativeTarget(m.name, false, rel)) return int(UNZ_ERR_UNSAFE_NAME);
+        HANDLE h = INVALID_HANDLE_VALUE;
+        int rc = unz::DecodeCurrent(
+            f, m, password,
+            [&] {
+                h = CreateFileA(targetPath, GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+                return h != INVALID_HANDLE_VALUE;
+            },
+            [&](const char* data, size_t n) {
+                DWORD w = 0;
+                return WriteFile(h, data, DWORD(n), &w, nullptr) && w == DWORD(n);
+            });
+        if (h == INVALID_HANDLE_VALUE) return rc;   // no file was made
+        if (rc == UNZ_OK) SetDosTime(h, m.info.dosDate);
+        CloseHandle(h);
+        if (rc != UNZ_OK) DeleteFileA(targetPath);
+        return rc;
+    });
 }
 
 int UNZ_API UnzCopyFile(const char* source, const char* target) {

@@ -91,6 +91,19 @@ UNZ_DECL int UNZ_API UnzExtractAll(const char* zipPath, const char* password, co
                           unsigned flags, UnzProgressProc progress, UnzMessageProc message,
                           void* context);
 
+/* Extracts the single file member of a zip held in memory (zip, size bytes)
+ * into the new file targetPath, created here (an existing file is an error,
+ * never touched). The zip must hold exactly one file member (folders do not
+ * count), whose stored name, or name without folders, equals memberName
+ * (letter case ignored), and whose name without folders is a plain file
+ * name. Returns UNZ_OK, UNZ_ERR_OPEN (not a zip), UNZ_ERR_NOT_FOUND (not
+ * exactly one member, or another name), UNZ_ERR_UNSAFE_NAME,
+ * UNZ_ERR_PASSWORD, UNZ_ERR_DATA or UNZ_ERR_WRITE; on error nothing is left
+ * at targetPath. The file gets the member's date. */
+UNZ_DECL int UNZ_API UnzExtractSingleFromMemory(const void* zip, unsigned long long size,
+                                               const char* memberName, const char* password,
+                                               const char* targetPath);
+
 /* Copies source over target (an existing target is replaced, also when it
  * is read-only); the copy keeps the source's last-write time. Returns
  * UNZ_OK, UNZ_ERR_OPEN (source unreadable) or UNZ_ERR_WRITE. */

@@ -130,8 +130,8 @@ void TReadAhead::TakeMemberOut(TReadEntry& e, uint32_t index) {
                          std::to_string(GetCurrentProcessId()) + "-" + std::to_string(index) +
                          "-member.tmp";
     if (!e.zipBytes.empty()) {
-        // straight from memory into the file handed over
-        DeleteFileA(member.c_str());
+        // straight from memory into the file handed over (made new: a file
+        // lying there already makes this fail, and the copy step unzips)
         if (!extractor_->ExtractFromMemory(e.zipBytes.data(), e.zipBytes.size(), name, member))
             return;   // the copy step's unzip will tell what is wrong
         e.member = TScratchFile(member);

@@ -20,7 +20,9 @@ protected:
         One = reinterpret_cast<decltype(&UnzExtractOne)>(GetProcAddress(dll, "UnzExtractOne"));
         All = reinterpret_cast<decltype(&UnzExtractAll)>(GetProcAddress(dll, "UnzExtractAll"));
         Copy = reinterpret_cast<decltype(&UnzCopyFile)>(GetProcAddress(dll, "UnzCopyFile"));
-        ASSERT_TRUE(List && One && All && Copy);
+        FromMemory = reinterpret_cast<decltype(&UnzExtractSingleFromMemory)>(
+            GetProcAddress(dll, "UnzExtractSingleFromMemory"));
+        ASSERT_TRUE(List && One && All && Copy && FromMemory);
         base = dir / "base\\";
         CreateDirectoryA(base.c_str(), nullptr);
     }
@@ -53,6 +55,7 @@ protected:
     decltype(&UnzExtractOne) One = nullptr;
     decltype(&UnzExtractAll) All = nullptr;
     decltype(&UnzCopyFile) Copy = nullptr;
+    decltype(&UnzExtractSingleFromMemory) FromMemory = nullptr;
     TempDir dir;
     std::string base;
 };
@@ -143,6 +146,54 @@ TEST_F(UnzDll, BadInputGivesErrorsNotCrashes) {
     EXPECT_EQ(One((dir / "ok.zip").c_str(), "0001a.bin", "pw", base.c_str(), UNZ_OVERWRITE), UNZ_OK);
     EXPECT_TRUE(ReadFile(base + "0001a.bin") == good);
     EXPECT_EQ(One(nullptr, "x", "pw", base.c_str(), 0), UNZ_ERR_ARGS);
+}
+
+// The single member of a zip in memory into a new file: only a zip of
+// exactly one file member of that name, never over an existing file, and
+// nothing left behind when it fails.
+TEST_F(UnzDll, SingleMemberFromMemoryIntoANewFile) {
+    std::string good = Noise(40000, 4);
+    auto zipOf = [&](const std::vector<std::pair<std::string, std::string>>& members) {
+        DeleteFileA((dir / "m.zip").c_str());
+        MakeZip(dir / "m.zip", members, "pw");
+        return ReadFile(dir / "m.zip");
+    };
+    std::string one = zipOf({{"0001a.bin", good}});
+    std::string inFolder = zipOf({{"sub/0001a.bin", good}});
+    std::string two = zipOf({{"0001a.bin", good}, {"0001b.bin", "b"}});
+    std::string cut = one.substr(0, one.size() / 2);
+    const std::string target = base + "out.tmp";
+    struct Case {
+        const char* what;
+        const std::string& zip;
+        const char* member;
+        const char* password;
+        int expected;
+    };
+    const Case cases[] = {
+        {"one member", one, "0001a.bin", "pw", UNZ_OK},
+        {"name in another case", one, "0001A.BIN", "pw", UNZ_OK},
+        {"member in a folder", inFolder, "0001a.bin", "pw", UNZ_OK},
+        {"two members", two, "0001a.bin", "pw", UNZ_ERR_NOT_FOUND},
+        {"another name", one, "0001b.bin", "pw", UNZ_ERR_NOT_FOUND},
+        {"wrong password", one, "0001a.bin", "PW", UNZ_ERR_PASSWORD},
+        {"cut short", cut, "0001a.bin", "pw", UNZ_ERR_OPEN},
+    };
+    for (const Case& c : cases) {
+        DeleteFileA(target.c_str());
+        EXPECT_EQ(FromMemory(c.zip.data(), c.zip.size(), c.member, c.password, target.c_str()),
+                  c.expected)
+            << c.what;
+        if (c.expected == UNZ_OK)
+            EXPECT_TRUE(ReadFile(target) == good) << c.what;
+        else
+            EXPECT_EQ(GetFileAttributesA(target.c_str()), INVALID_FILE_ATTRIBUTES) << c.what;
+    }
+    WriteFile(target, "previous");
+    EXPECT_EQ(FromMemory(one.data(), one.size(), "0001a.bin", "pw", target.c_str()), UNZ_ERR_WRITE);
+    EXPECT_EQ(ReadFile(target), "previous") << "an existing file is never touched";
+    EXPECT_EQ(FromMemory("not a zip", 9, "0001a.bin", "pw", (base + "x").c_str()), UNZ_ERR_OPEN);
+    EXPECT_EQ(FromMemory(nullptr, 0, "0001a.bin", "pw", target.c_str()), UNZ_ERR_ARGS);
 }
 
 TEST_F(UnzDll, CopyReplacesTargetAndKeepsTheDate) {

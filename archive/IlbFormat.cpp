@@ -179,9 +179,8 @@ ReadStatus ReadEntriesStreamed(ByteSource& src, uint8_t key, const ArchiveHeader
         if (!std::memchr(rb + 4, 0, 24) || !ValidStoredName(StoredNameText(e.Record)) || e.Record.Size == 0)
             return ReadStatus::BadRecord;
         LimitedSource payload(src, e.Record.Size);
-        bool go = onEntry(e, payload);
+        if (!onEntry(e, payload)) return ReadStatus::Stopped;
         if (!payload.Skip()) return ReadStatus::ShortPayload;
-        if (!go) return ReadStatus::Stopped;
     }
     uint8_t extra;
     if (src.Read(&extra, 1) != 0) return ReadStatus::TrailingData;

@@ -177,9 +177,10 @@ ReadStatus ReadArchive(ByteSource& src, uint8_t key, ArchiveHeader& header,
 // The same walk with each payload handed over as a stream instead of a
 // block in memory (Entry::Payload stays empty): `payload` delivers at most
 // the record's Size bytes, straight from `src`. What onEntry leaves unread
-// is skipped after it returns. onEntry is called before the payload is
-// read, so for an archive that ends inside a payload it sees fewer bytes
-// than Size, and the walk then ends with ShortPayload.
+// is skipped after it returns (returning false stops the walk at once).
+// onEntry is called before the payload is read, so for an archive that ends
+// inside a payload it sees fewer bytes than Size, and the walk then ends
+// with ShortPayload.
 using StreamedEntryFn = std::function<bool(const Entry&, ByteSource& payload)>;
 ReadStatus ReadEntriesStreamed(ByteSource& src, uint8_t key, const ArchiveHeader& header,
                                const StreamedEntryFn& onEntry);

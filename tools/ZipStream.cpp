@@ -358,6 +358,8 @@ struct SingleZipReader::State {
                 if (encrypted) crypto.Decode(plain.data(), take);
                 size_t used = Feed(plain.data(), take);
                 if (phase == Failed) return;
+                if (used == 0 && !ended)  // inflate took nothing: it can go no further
+                    return Fail("zip member data damaged (or wrong password)");
                 data += used, n -= used, zipOffset += used, consumed += used;
                 if (!sizesLater) {
                     dataLeft -= used;

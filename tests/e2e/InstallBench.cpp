@@ -14,10 +14,12 @@
 // so a peak between two samples is not missed. The working set is also
 // sampled every 50 ms during the install (the highest sample is printed as
 // a cross-check).
-//   e2e_install_bench.exe <dist folder> memory [megabytes]
-// makes an archive of one payload of that size (default 1024 MB, text and
-// noise in turns, so the zip stays large), built and verified by the real
-// ilbtool.exe (peak working set of each) and installed by setup.exe.
+//   e2e_install_bench.exe <dist folder> memory [megabytes] [work folder]
+// makes an archive of the sample and one payload of that size (default
+// 1024 MB, text and noise in turns, so the zip stays large), built and
+// verified by the real ilbtool.exe (peak working set of each) and installed
+// by setup.exe. Source and archive go into the work folder (default: a
+// fresh folder in the prefix) and are removed at the end.
 #include <windows.h>
 
 #include <psapi.h>
@@ -160,12 +162,14 @@ void PrintMemory(const char* who, const Memory& m, bool withIdle) {
                     Mb(m.highestSample));
         return;
     }
-    std::printf("  %s memory: idle wizard %.1f MB, peak during the install %.1f MB "
-                "(highest sample %.1f MB; peak before the click %.1f MB)\n",
-                who, Mb(m.idle), Mb(m.peak), Mb(m.highestSample), Mb(m.peakBefore));
-    std::printf("  peak - idle: %.1f MB   (goal: under 64 MB)%s\n", Mb(m.peak - m.idle),
-                m.peak <= m.peakBefore ? "; the install never rose above the peak of the start-up"
-                                       : "");
+    std::printf("  %s memory: idle wizard %.1f MB, peak up to Pg7 %.1f MB (peak before the click "
+                "%.1f MB; highest sample during the install %.1f MB)\n",
+                who, Mb(m.idle), Mb(m.peak), Mb(m.peakBefore), Mb(m.highestSample));
+    std::printf("  peak - idle: %.1f MB   (goal: under 64 MB)\n", Mb(m.peak - m.idle));
+    if (m.peak <= m.peakBefore)
+        std::printf("  (the install never rose above the start-up's peak; highest sample - idle: "
+                    "%.1f MB)\n",
+                    Mb(m.highestSample - m.idle));
 }
 
 struct Install {
@@ -353,8 +357,10 @@ std::string LastLine(const std::string& path) {
 
 // One payload of `mb` megabytes: built and verified by ilbtool.exe,
 // installed by setup.exe, each with its working set.
-int MemoryBench(const std::string& dist, const std::string& ilbtool, size_t mb) {
-    std::string folder = FreshFolder("membench");
+int MemoryBench(const std::string& dist, const std::string& ilbtool, size_t mb,
+                std::string folder) {
+    if (folder.empty()) folder = FreshFolder("membench");
+    if (folder.back() != '\\') folder += '\\';
     std::string source = folder + "big.dat", manifest = folder + "big.manifest",
                 archive = folder + "qptinst.ilb", log = folder + "ilbtool.log";
     std::printf("the sample and one payload of %zu MB (text and noise in turns of 1 MB)\n", mb);
@@ -417,7 +423,7 @@ int MemoryBench(const std::string& dist, const std::string& ilbtool, size_t mb) 
     PrintMemory("setup.exe", run.memory, true);
     std::fflush(stdout);
     Uninstall();  // a gigabyte less on the disk
-    DeleteFileA(archive.c_str());
+    for (const std::string& f : {archive, manifest, log, folder + "ilbtool.log"}) DeleteFileA(f.c_str());
     return 0;
 }
 
@@ -426,7 +432,7 @@ int MemoryBench(const std::string& dist, const std::string& ilbtool, size_t mb) 
 int main(int argc, char** argv) {
     if (argc < 2) {
         std::fprintf(stderr, "usage: e2e_install_bench.exe <dist folder> [megabytes] [files]\n"
-                             "       e2e_install_bench.exe <dist folder> memory [megabytes]\n");
+                             "       e2e_install_bench.exe <dist folder> memory [megabytes] [work folder]\n");
         return 2;
     }
     UseWizardControlNames();
@@ -434,7 +440,8 @@ int main(int argc, char** argv) {
     if (dist.back() != '\\') dist += '\\';
     if (argc > 2 && std::string(argv[2]) == "memory") {
         size_t mb = argc > 3 ? size_t(std::atoi(argv[3])) : 1024;
-        return MemoryBench(dist, WinePath(E2E_ILBTOOL_EXE), mb ? mb : 1024);
+        return MemoryBench(dist, WinePath(E2E_ILBTOOL_EXE), mb ? mb : 1024,
+                           argc > 4 ? WinePath(argv[4]) : std::string());
     }
     size_t mb = argc > 2 ? size_t(std::atoi(argv[2])) : 200;
     size_t files = argc > 3 ? size_t(std::atoi(argv[3])) : 1000;

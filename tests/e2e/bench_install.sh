@@ -8,8 +8,9 @@
 #   tests/e2e/bench_install.sh memory [megabytes]
 # The second form: one payload of that size (default 1024 MB) built and
 # verified by ilbtool.exe and installed by setup.exe, the peak working set
-# of each; it needs about four times that size free on the disk of /tmp
-# and the build folder, and a few minutes.
+# of each; source and archive lie in $BUILD_DIR/membench, the install in the
+# private prefix copy, all removed at the end; it needs about four times
+# that size free on the disk and a few minutes.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../../scripts/common.sh"
@@ -19,12 +20,20 @@ dist="$BUILD_DIR/win/dist"
 for f in "$bench" "$dist/setup.exe" "$dist/qptinst.ilb" "$BUILD_DIR/win/tools/ilbtool.exe"; do
   [ -f "$f" ] || { echo "no $f: build first (scripts/build.sh)" >&2; exit 1; }
 done
+work=""
 if [ "${1:-}" = memory ]; then
-  args=(memory "${2:-1024}")
+  # source and archive in the build folder, removed whatever happens
+  work=$BUILD_DIR/membench
+  rm -rf "$work" && mkdir -p "$work"
+  args=(memory "${2:-1024}" "$work")
 else
   args=("${1:-200}" "${2:-1000}")
 fi
+cleanup() {
+  xvfb_stop
+  [ -z "$work" ] || rm -rf "$work"
+}
 xvfb_start
-trap xvfb_stop EXIT
+trap cleanup EXIT
 timeout 3600 "$REPO_ROOT/tests/wine/winerun.sh" "$bench" "$dist" "${args[@]}" &
 wait $!

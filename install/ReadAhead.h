@@ -1,9 +1,10 @@
 // The copy step's reader: a thread of its own that reads the archive's
 // entries ahead of the copy step and decrypts each payload on the way, as
-// the archive streams by, into a scratch file in the stage folder. Meanwhile
-// the copy step (on the wizard's thread) checks and places the entries
-// before it, so the decryption of the next entries and the work on the
-// current one run at the same time.
+// the archive streams by (a payload of up to kInMemoryPayload into memory,
+// a larger one into a scratch file in the stage folder). Meanwhile the copy
+// step (on the wizard's thread) checks and places the entries before it, so
+// the decryption of the next entries and the work on the current one run at
+// the same time.
 //
 // The decryption is shared too: the reader decrypts a block of the archive
 // in slices, and while the copy step waits for an entry it decrypts slices
@@ -12,11 +13,13 @@
 //
 // The unzip goes to whichever side has time: while the copy step is busy
 // with an earlier entry, the reader takes the member out itself
-// (archive::TMemberExtractor) and hands over the extracted file; when the
-// copy step already waits for the entry, the reader hands the decrypted zip
-// over at once and the copy step unzips it with the wizard's zip component. Whatever the reader's unzip does not like (not
-// exactly one member, nothing extracted, no UnzDll.dll) it leaves to the
-// copy step's unzip, which stops or shows it exactly as designed.
+// (archive::TMemberExtractor, from memory or from the scratch zip) and hands
+// over the extracted file; when the copy step already waits for the entry,
+// the reader hands the decrypted zip over at once (as a scratch file) and
+// the copy step unzips it with the wizard's zip component. Whatever the
+// reader's unzip does not like (not exactly one member, nothing extracted,
+// no UnzDll.dll) it leaves to the copy step's unzip, which stops or shows
+// it exactly as designed.
 //
 // What stays exactly as without the reader:
 //   - entries are handed over strictly in archive order, each one once;

@@ -223,15 +223,6 @@ std::string SecondEntryBytes(const insttest::ArchiveSpec& s) {
     return insttest::ArchiveBytes(one).substr(36);
 }
 
-std::string RandomBytes(size_t n, uint32_t seed) {
-    std::string b(n, '\0');
-    for (char& c : b) {
-        seed = seed * 1664525u + 1013904223u;
-        c = char(seed >> 24);
-    }
-    return b;
-}
-
 void ReplaceFile(const std::string& path, const std::string& bytes) {
     ASSERT_TRUE(DeleteFileA(path.c_str())) << path;
     testutil::WriteFile(path, bytes);
@@ -250,7 +241,7 @@ INSTANTIATE_TEST_SUITE_P(
                  [](const std::string& a) { ReplaceFile(a, ""); }},
         StopCase{"RandomBytesBeforeInstall7", 7, [](insttest::ArchiveSpec&, const Roots&) {},
                  "signature differs",
-                 [](const std::string& a) { ReplaceFile(a, RandomBytes(100000, 7)); }},
+                 [](const std::string& a) { ReplaceFile(a, testutil::Noise(100000, 7)); }},
         StopCase{"DigestLengthNine9", 9,
                  [](insttest::ArchiveSpec& s, const Roots&) { s.entries[1].lengthByte = 9; },
                  "digest length byte missing or below 10"},
@@ -269,7 +260,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "second.txt: the archive ends inside this payload"},
         StopCase{"RandomPayload12", 12,
                  [](insttest::ArchiveSpec& s, const Roots&) {
-                     s.entries[1].payload = RandomBytes(4096, 12);
+                     s.entries[1].payload = testutil::Noise(4096, 12);
                  },
                  "second.txt: cannot be decrypted"},
         StopCase{"ZipWithTwoMembers13", 13,

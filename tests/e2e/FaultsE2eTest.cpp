@@ -20,7 +20,6 @@
 #include "../install/InstallTestSupport.h"
 #include "InstallE2eSupport.h"
 #include "SetupDriver.h"
-#include "UninstallE2eSupport.h"
 
 using namespace e2e;
 using namespace e2e::inst;
@@ -83,7 +82,7 @@ TEST_P(FileInUse, UpdateStopsWith15AndTheOldFileStaysWhole) {
         InstallStopsWith(run, 15);
         // the entry before the held one is placed, the one after is not
         EXPECT_EQ(testutil::ReadFile(r.app + "first.txt"), "first");
-        EXPECT_FALSE(uninst::Exists(r.app + "third.txt"));
+        EXPECT_FALSE(PathExists(r.app + "third.txt"));
         std::set<std::string> left = insttest::ListTree(run.Folder());
         EXPECT_EQ(left, (std::set<std::string>{"setup.exe", "UnzDll.dll", "qptinst.ilb"}))
             << "staged files left";

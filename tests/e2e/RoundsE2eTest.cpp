@@ -140,7 +140,7 @@ TEST(FaultsE2E, RoundsOfInstallUpdateUninstallLeaveNothingOfOursAndKeepTheRest) 
         {r.desktop + "Other.lnk", "other link"},
         {programs + "Other App\\Other.lnk", "other link in a group"},
     };
-    for (const auto& f : foreignFiles) ASSERT_TRUE(uninst::WriteText(f.first, f.second)) << f.first;
+    for (const auto& f : foreignFiles) ASSERT_TRUE(WriteText(f.first, f.second)) << f.first;
     ASSERT_NO_FATAL_FAILURE(SetKeyValue(
         "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Other App", "other entry"));
     ASSERT_NO_FATAL_FAILURE(SetKeyValue(
@@ -192,7 +192,7 @@ TEST(FaultsE2E, RoundsOfInstallUpdateUninstallLeaveNothingOfOursAndKeepTheRest) 
         }
         if (HasFailure()) break;
     }
-    for (const auto& f : foreignFiles) EXPECT_EQ(uninst::ReadText(f.first), f.second) << f.first;
+    for (const auto& f : foreignFiles) EXPECT_EQ(ReadText(f.first), f.second) << f.first;
     std::printf("%d rounds of install, update and uninstall: %.1f s each\n", rounds,
                 roundSeconds / rounds);
 }

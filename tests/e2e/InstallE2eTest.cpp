@@ -9,6 +9,7 @@
 #include <objbase.h>
 #include <shlobj.h>
 
+#include <cstdio>
 #include <map>
 #include <set>
 #include <string>
@@ -191,7 +192,12 @@ TEST_P(InstallStops, BoxWithTheCodeAndNothingPlacedAfterIt) {
     SetupRun run(Dist() + "setup.exe", {Dist() + "UnzDll.dll", made});
     WalkTo(run, "Install");
     if (c.beforeInstall) c.beforeInstall(run.Folder() + "qptinst.ilb");
-    InstallStopsWith(run, c.code);
+    size_t peak = 0;
+    InstallStopsWith(run, c.code, &peak);
+    std::printf("peak working set of setup.exe: %.1f MB\n", peak / 1048576.0);
+    // whatever the archive announces, nothing is allocated by it: the wizard
+    // stays about 40 MB (a count-driven allocation would be gigabytes)
+    EXPECT_LT(peak, size_t(256) << 20);
 
     bool treeFirst = c.code >= 16 && c.code != 27 && c.code != 28;
     bool headerFails = c.code >= 5 && c.code <= 8;

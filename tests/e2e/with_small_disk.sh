@@ -22,10 +22,16 @@ template=$("$repo/tests/wine/prefix.sh") || { echo "with_small_disk: no prepared
 prefix=$(prefix_clone "$template")
 drive=$prefix/small-disk
 docs=$prefix/drive_c/users/Public/Documents/Norvex2
+# a mount still busy (a Wine process not yet gone) is detached lazily, so
+# that removing the copy never leaves a mount behind
+unmount() {
+  mountpoint -q "$1" || return 0
+  umount "$1" 2>/dev/null || { sleep 1; umount "$1" 2>/dev/null; } || umount -l "$1"
+}
 cleanup() {
   WINEPREFIX=$prefix wineserver -k >/dev/null 2>&1 || true
-  umount "$drive" 2>/dev/null || true
-  umount "$docs" 2>/dev/null || true
+  unmount "$drive"
+  unmount "$docs"
   prefix_discard "$prefix"
 }
 trap cleanup EXIT

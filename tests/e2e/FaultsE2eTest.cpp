@@ -32,7 +32,7 @@ insttest::TestEntry Entry(const std::string& name, const std::string& content) {
     return e;
 }
 
-// A setup folder holding an archive of three kind-1 entries, the second of
+// An archive of three kind-1 entries, the second of
 // which is Norvex2.exe with new content.
 const char* const kNewProgram = "MZ the new program";
 std::string ThreeEntryArchive(const testutil::TempDir& tmp) {

@@ -7,6 +7,7 @@
 
 #include "install/Placement.h"
 #include "install/ReadAhead.h"
+#include "install/StageSpace.h"
 #include "system/Files.h"
 #include "system/RunLog.h"
 #include "system/UniqueHandle.h"
@@ -84,7 +85,8 @@ TStatus InstallEntry(const TCopyRequest& rq, TCopyHost& host, const std::string&
         entry.zip.Release();
         if (!host.UnzipSingle(staged, name))
             return EntryFails(Code::NotUnzipped, staged, wrapped,
-                              "not exactly one member extracted");
+                              "not exactly one member extracted" +
+                                  SpaceNote(stageDir, ZipContentBytes(wrapped)));
     }
 
     // held from here until placed: readable by others, but nobody may

@@ -9,6 +9,7 @@
 
 #include "archive/Payload.h"
 #include "archive/PayloadCrypto.h"
+#include "install/StageSpace.h"
 #include "system/Files.h"
 #include "system/RunLog.h"
 #include "system/UniqueHandle.h"
@@ -29,6 +30,22 @@ TScratchFile& TScratchFile::operator=(TScratchFile&& o) noexcept {
 }
 
 namespace {
+
+// Writes all of data; a device that takes only part of it (a disk filling
+// up) is asked again for the rest, so that its refusal comes with its error.
+bool WriteAll(HANDLE h, const uint8_t* data, size_t n) {
+    while (n > 0) {
+        DWORD written = 0;
+        if (!WriteFile(h, data, DWORD(n), &written, nullptr)) return false;
+        if (written == 0) {
+            SetLastError(ERROR_DISK_FULL);
+            return false;
+        }
+        data += written;
+        n -= written;
+    }
+    return true;
+}
 
 TReadEntry Failed(TReadEntry::State state, Code code, std::string path, std::string detail) {
     TReadEntry e;
@@ -165,9 +182,7 @@ TReadEntry TReadAhead::SpillZip(TReadEntry e, uint32_t index) {
     sys::TFileHandle out = CreateScratch(settings_.stageDir, index, name);
     if (!out) return fails(sys::SystemErrorText(GetLastError()));
     file = TScratchFile(name);
-    DWORD written = 0;
-    if (!WriteFile(out.get(), e.zipBytes.data(), DWORD(e.zipBytes.size()), &written, nullptr) ||
-        written != e.zipBytes.size())
+    if (!WriteAll(out.get(), e.zipBytes.data(), e.zipBytes.size()))
         return fails("cannot write: " + sys::SystemErrorText(GetLastError()));
     out.reset();
     e.zip = std::move(file);
@@ -205,10 +220,13 @@ void TReadAhead::Run() {
         TReadEntry e;
         try {
             e = ReadOne(i);
-            // the reader unzips too while the copy step is busy; when the
-            // copy step already waits for this very entry, it unzips it
-            // itself, and the reader reads on
-            if (e.state == TReadEntry::State::Ready && CopyStepBusy() && !Stopping())
+            // the reader unzips a payload held in memory, and a larger one
+            // while the copy step is busy; when the copy step already waits
+            // for this very entry, it unzips that one itself, and the reader
+            // reads on (either way the zip and its member lie on the disk
+            // together, so the room needed does not depend on who unzips)
+            if (e.state == TReadEntry::State::Ready && !Stopping() &&
+                (!e.zipBytes.empty() || CopyStepBusy()))
                 TakeMemberOut(e, i);
             if (e.state == TReadEntry::State::Ready && e.member.Path().empty() &&
                 e.zip.Path().empty())
@@ -291,9 +309,7 @@ TReadEntry TReadAhead::ReadOne(uint32_t i) {
                 e.zipBytes.insert(e.zipBytes.end(), data, data + size);
                 return true;
             }
-            DWORD written = 0;
-            if (WriteFile(out.get(), data, DWORD(size), &written, nullptr) && written == size)
-                return true;
+            if (WriteAll(out.get(), data, size)) return true;
             writeError = GetLastError();
             return false;
         },
@@ -317,7 +333,8 @@ TReadEntry TReadAhead::ReadOne(uint32_t i) {
     if (!decryptor->Finish())
         return payloadFails(decryptor->WriteFailed()
                                 ? "cannot write: " + sys::SystemErrorText(writeError)
-                                : std::string("cannot be decrypted"));
+                                : "cannot be decrypted" +
+                                      SpaceNote(settings_.stageDir, record.Size));
     out.reset();
     if (!inMemory) e.zip = std::move(file);
     return e;

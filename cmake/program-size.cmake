@@ -20,3 +20,6 @@ function(corvana_quiet_terminate)
     target_sources(${t} PRIVATE ${CMAKE_SOURCE_DIR}/system/TerminateQuietly.cpp)
   endforeach()
 endfunction()
+
+# std::string members compiled where used, see cmake/string-members.h.
+add_compile_options("$<$<COMPILE_LANGUAGE:CXX>:SHELL:-include ${CMAKE_CURRENT_LIST_DIR}/string-members.h>")

@@ -14,10 +14,15 @@ add_compile_options(-ffunction-sections -fdata-sections)
 add_link_options(-Wl,--gc-sections)
 
 # setup.exe and UnzDll.dll: no text (and no demangler) for an uncaught
-# exception, see system/TerminateQuietly.cpp. Called where both exist.
-function(corvana_quiet_terminate)
+# exception, see system/TerminateQuietly.cpp; the C++ library's range and
+# argument errors without its reference-counted string, see
+# system/LibraryErrors.cpp and LibrarySystemError.cpp. Called where both
+# programs exist.
+function(corvana_lean_runtime)
   foreach(t ${ARGN})
-    target_sources(${t} PRIVATE ${CMAKE_SOURCE_DIR}/system/TerminateQuietly.cpp)
+    target_sources(${t} PRIVATE ${CMAKE_SOURCE_DIR}/system/TerminateQuietly.cpp
+                                ${CMAKE_SOURCE_DIR}/system/LibraryErrors.cpp
+                                ${CMAKE_SOURCE_DIR}/system/LibrarySystemError.cpp)
   endforeach()
 endfunction()
 

@@ -1,8 +1,8 @@
 # Windows tree: flags that keep the programs a user gets small.
 # - Our own code is compiled for size (-Os): setup.exe spends its time in
 #   Crypto++, zlib and the file system, which keep -O2 (scripts/bootstrap.sh).
-#   UnzDll.dll keeps -O2 for its byte-wise zip decryption loop
-#   (added after these flags where UnzDll is defined).
+#   UnzDll.dll keeps -O2 for its byte-wise zip decryption loop, in
+#   ZipMember.cpp (added after these flags where UnzDll is defined).
 # - Every function and datum in a section of its own, and --gc-sections: the
 #   linker drops sections that nothing refers to. (For C++ code the table of
 #   unwind information refers to every function, so mostly data goes; the

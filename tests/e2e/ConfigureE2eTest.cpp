@@ -89,10 +89,6 @@ void PlaceArchive(SetupRun& run, const ilb::Manifest& m) {
 
 // ---------------------------------------------------------------- what is left
 
-bool Exists(const std::string& path) {
-    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
 // Whether the class key of a sample component exists (this test is 32-bit
 // like setup.exe, so it sees the same registry view), and its server path.
 bool ClassRegistered(const sample::TSampleComponent& c, std::string* server = nullptr) {
@@ -250,9 +246,9 @@ TEST(ConfigureE2E, FreshInstallOfTheSampleRunsToTheEnd) {
               testutil::ReadFile(prj + "demo2\\THE LION.WAV"));
     for (const char* gone : {"demo1\\THE LION.MP3", "demo2\\THE LION.MP3",
                              "demo5\\petshopboys.mp3", "demo1\\demo2.qptp", "demo2\\demo1.qptp"})
-        EXPECT_FALSE(Exists(prj + gone)) << gone;
+        EXPECT_FALSE(PathExists(prj + gone)) << gone;
     for (const char* kept : {"demo1\\demo1.qptp", "demo2\\demo2.qptp", "demo5\\demo5.qptp"})
-        EXPECT_TRUE(Exists(prj + kept)) << kept;
+        EXPECT_TRUE(PathExists(prj + kept)) << kept;
 }
 
 TEST(ConfigureE2E, UpdateOverAnInstallThatLostAComponentShowsNoMessage) {
@@ -275,11 +271,11 @@ TEST(ConfigureE2E, UpdateOverAnInstallThatLostAComponentShowsNoMessage) {
     WalkTo(run, "Update");
     InstallToPg7(run);   // fails on any box
     CloseWithZero(run);
-    EXPECT_FALSE(Exists(r.app + "wavdest.ax"));
+    EXPECT_FALSE(PathExists(r.app + "wavdest.ax"));
     EXPECT_TRUE(ClassRegistered(Component("qpt2shlext.dll")));
     // the songs converted again
     ExpectSong(prj + "demo2\\THE LION.WAV", "lion.wav");
-    EXPECT_FALSE(Exists(prj + "demo1\\THE LION.MP3"));
+    EXPECT_FALSE(PathExists(prj + "demo1\\THE LION.MP3"));
 }
 
 TEST(ConfigureE2E, ComponentNeedingADllBesideItRegisters) {
@@ -329,8 +325,8 @@ TEST_P(ConfigureStops, WithItsCode) {
         EXPECT_FALSE(ClassRegistered(Component(c.notRegistered))) << c.notRegistered;
     }
     // the demo songs are not touched by a stop
-    EXPECT_TRUE(Exists(r.docs + "Projects\\demo1\\THE LION.MP3"));
-    EXPECT_FALSE(Exists(r.docs + "Projects\\demo2\\THE LION.WAV"));
+    EXPECT_TRUE(PathExists(r.docs + "Projects\\demo1\\THE LION.MP3"));
+    EXPECT_FALSE(PathExists(r.docs + "Projects\\demo2\\THE LION.WAV"));
 }
 
 INSTANTIATE_TEST_SUITE_P(

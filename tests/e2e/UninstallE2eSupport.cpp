@@ -113,7 +113,7 @@ std::string MissingOfOurs(const inst::Roots& r) {
         missing += " entry";
     for (const std::string& p : {r.app + "setup.exe", r.data + "Norvex2.cfg", r.docs + "Projects",
                                  r.desktop + "Corvana.lnk", r.group + "Uninstall.lnk"})
-        if (!Exists(p))
+        if (!PathExists(p))
             missing += " " + p;
     if (ComponentKeysPresent() != 6)
         missing += " components(" + std::to_string(ComponentKeysPresent()) + ")";
@@ -124,12 +124,12 @@ void ExpectNothingOfOurs(const inst::Roots& r) {
     EXPECT_TRUE(WaitGone(r.app, kBatchTimeoutMs)) << "left in the application folder: "
                                                  << ::testing::PrintToString(Entries(r.app));
     EXPECT_FALSE(EntryExists());
-    EXPECT_FALSE(Exists(r.data)) << ::testing::PrintToString(Entries(r.data));
+    EXPECT_FALSE(PathExists(r.data)) << ::testing::PrintToString(Entries(r.data));
     // the documents folder keeps only what the configuration file does not
     // name: the sample's own text in it (and so the folder) stays
     EXPECT_EQ(Entries(r.docs), std::vector<std::string>{kDocsText});
-    EXPECT_FALSE(Exists(r.desktop + "Corvana.lnk"));
-    EXPECT_FALSE(Exists(r.group));
+    EXPECT_FALSE(PathExists(r.desktop + "Corvana.lnk"));
+    EXPECT_FALSE(PathExists(r.group));
     EXPECT_EQ(ComponentKeysPresent(), 0);
     EXPECT_TRUE(WaitGone(TempPath() + "_del.bat", kBatchTimeoutMs));
 }
@@ -157,55 +157,6 @@ std::string WindowsFolder() {
     char buf[MAX_PATH] = {};
     UINT n = GetWindowsDirectoryA(buf, MAX_PATH);
     return std::string(buf, n < MAX_PATH ? n : 0);
-}
-
-bool WriteText(const std::string& path, const std::string& text) {
-    if (!MakeDirs(DirOf(path)))
-        return false;
-    HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE)
-        return false;
-    DWORD n = 0;
-    bool ok = WriteFile(h, text.data(), (DWORD)text.size(), &n, nullptr) && n == text.size();
-    CloseHandle(h);
-    return ok;
-}
-
-std::string ReadText(const std::string& path) {
-    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
-                           nullptr);
-    if (h == INVALID_HANDLE_VALUE)
-        return "<missing>";
-    std::string s(GetFileSize(h, nullptr), '\0');
-    DWORD n = 0;
-    if (!s.empty())
-        ReadFile(h, &s[0], (DWORD)s.size(), &n, nullptr);
-    CloseHandle(h);
-    return s.substr(0, n);
-}
-
-std::vector<std::string> Entries(const std::string& folder) {
-    std::vector<std::string> names;
-    std::string f = folder;
-    if (!f.empty() && f.back() != '\\')
-        f += '\\';
-    WIN32_FIND_DATAA d;
-    HANDLE h = FindFirstFileA((f + "*").c_str(), &d);
-    if (h == INVALID_HANDLE_VALUE)
-        return names;
-    do {
-        std::string n = d.cFileName;
-        if (n != "." && n != "..")
-            names.push_back(n);
-    } while (FindNextFileA(h, &d));
-    FindClose(h);
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-bool Exists(const std::string& path) {
-    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 bool WaitGone(const std::string& path, unsigned timeoutMs) {

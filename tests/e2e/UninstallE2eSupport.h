@@ -50,13 +50,11 @@ void DeleteComponentKeys();
 std::vector<std::string> RepairRows(int runs);
 
 std::string WindowsFolder();
-bool WriteText(const std::string& path, const std::string& text);
-std::string ReadText(const std::string& path);
-// Names in a folder (sorted, without "." and ".."); empty when none.
-std::vector<std::string> Entries(const std::string& folder);
+using e2e::Entries;
+using e2e::PathExists;
+using e2e::ReadText;
+using e2e::WriteText;
 bool WaitGone(const std::string& path, unsigned timeoutMs);
-// true when a file or folder exists at path
-bool Exists(const std::string& path);
 // What of the install's traces is missing ("" when all are there).
 std::string MissingOfOurs(const inst::Roots& r);
 

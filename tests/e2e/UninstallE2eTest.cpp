@@ -53,7 +53,7 @@ TEST(UninstallE2E, ForeignFileKeepsTheDocumentsFolderAlone) {
     EXPECT_EQ(uninst::Entries(r.docs),
               (std::vector<std::string>{"My mix.wav", uninst::kDocsText}));
     EXPECT_TRUE(uninst::WaitGone(r.app, kBatchTimeoutMs));
-    EXPECT_FALSE(uninst::Exists(r.data));
+    EXPECT_FALSE(uninst::PathExists(r.data));
     EXPECT_FALSE(uninst::EntryExists());
 }
 
@@ -69,8 +69,8 @@ TEST(UninstallE2E, NoKeepsTheProjects) {
     EXPECT_EQ(uninst::Entries(r.docs + "Projects"), projects);
     EXPECT_EQ(uninst::Entries(r.docs), (std::vector<std::string>{"Projects", uninst::kDocsText}));
     EXPECT_TRUE(uninst::WaitGone(r.app, kBatchTimeoutMs));
-    EXPECT_FALSE(uninst::Exists(r.data));
-    EXPECT_FALSE(uninst::Exists(r.group));
+    EXPECT_FALSE(uninst::PathExists(r.data));
+    EXPECT_FALSE(uninst::PathExists(r.group));
 }
 
 // ---------------------------------------------------------------- the command way
@@ -92,7 +92,7 @@ TEST(UninstallE2E, CommandWayReadOnlySetupAndNonAsciiTemp) {
     uninst::ClickUninstall(p, window, Answer::Yes);
     uninst::ExpectNothingOfOurs(r);
     EXPECT_TRUE(uninst::WaitGone(temp + "_del.bat", kBatchTimeoutMs));
-    EXPECT_TRUE(uninst::Exists(temp));
+    EXPECT_TRUE(uninst::PathExists(temp));
 }
 
 // A configuration file that names the Windows folder, a drive root and a
@@ -126,9 +126,9 @@ TEST(UninstallE2E, ConfigurationNamingForeignFoldersRemovesNothingThere) {
     // longer names stay in the documents folder, and keep it
     EXPECT_FALSE(uninst::EntryExists());
     EXPECT_TRUE(uninst::WaitGone(r.app, kBatchTimeoutMs));
-    EXPECT_FALSE(uninst::Exists(r.data));
-    EXPECT_FALSE(uninst::Exists(r.docs + "Projects"));
-    EXPECT_FALSE(uninst::Exists(r.group));
+    EXPECT_FALSE(uninst::PathExists(r.data));
+    EXPECT_FALSE(uninst::PathExists(r.docs + "Projects"));
+    EXPECT_FALSE(uninst::PathExists(r.group));
 }
 
 // ---------------------------------------------------------------- repair

@@ -33,7 +33,7 @@ TEST(UninstallLinksE2E, PlantedLinksAreNotFollowed) {
     EXPECT_TRUE(uninst::WaitGone(r.app, kBatchTimeoutMs));
     EXPECT_FALSE(uninst::EntryExists());
     EXPECT_EQ(uninst::Entries(r.docs), std::vector<std::string>{uninst::kDocsText});
-    EXPECT_FALSE(uninst::Exists(r.group));
+    EXPECT_FALSE(uninst::PathExists(r.group));
 }
 
 } // namespace

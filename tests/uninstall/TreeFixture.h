@@ -7,14 +7,18 @@
 #include <string>
 #include <vector>
 
+#include "automation/Automation.h"
+
 namespace fixture {
 
-bool MakeDirs(const std::string& dir);
+using e2e::MakeDirs;
+using e2e::ReadText;
 // Writes text into path (parent folders made), then sets attributes when
 // non-zero.
-bool MakeFile(const std::string& path, const std::string& text = "x", DWORD attributes = 0);
-std::string ReadText(const std::string& path);
-bool Exists(const std::string& path);
+inline bool MakeFile(const std::string& path, const std::string& text = "x", DWORD attributes = 0) {
+    return e2e::WriteText(path, text, attributes);
+}
+inline bool Exists(const std::string& path) { return e2e::PathExists(path); }
 
 // Rows a tree run wrote, and helpers to look at them.
 bool Contains(const std::vector<std::string>& rows, const std::string& row);

@@ -443,6 +443,51 @@ bool FileExists(const std::string& path) {
     return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+bool PathExists(const std::string& path) {
+    return GetFileAttributesW(Widen(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+bool WriteText(const std::string& path, const std::string& text, DWORD attributes) {
+    std::string dir = DirOf(path);
+    if (!dir.empty() && !MakeDirs(dir)) return false;
+    HANDLE h = CreateFileW(Widen(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    DWORD n = 0;
+    bool ok = WriteFile(h, text.data(), DWORD(text.size()), &n, nullptr) && n == text.size();
+    CloseHandle(h);
+    if (ok && attributes) ok = SetFileAttributesW(Widen(path).c_str(), attributes) != 0;
+    return ok;
+}
+
+std::string ReadText(const std::string& path) {
+    HANDLE h = CreateFileW(Widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                           OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return "<missing>";
+    std::string s;
+    char block[65536];
+    DWORD n = 0;
+    while (ReadFile(h, block, sizeof block, &n, nullptr) && n > 0) s.append(block, n);
+    CloseHandle(h);
+    return s;
+}
+
+std::vector<std::string> Entries(const std::string& folder) {
+    std::vector<std::string> names;
+    std::string f = folder;
+    if (!f.empty() && f.back() != '\\') f += '\\';
+    WIN32_FIND_DATAW d;
+    HANDLE h = FindFirstFileW(Widen(f + "*").c_str(), &d);
+    if (h == INVALID_HANDLE_VALUE) return names;
+    do {
+        std::wstring n = d.cFileName;
+        if (n != L"." && n != L"..") names.push_back(Narrow(n));
+    } while (FindNextFileW(h, &d));
+    FindClose(h);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 bool CopyFileTo(const std::string& from, const std::string& to, std::string* error) {
     if (CopyFileW(Widen(from).c_str(), Widen(to).c_str(), FALSE)) return true;
     if (error)

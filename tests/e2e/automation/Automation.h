@@ -154,6 +154,15 @@ std::string DirOf(const std::string& path);
 // Creates a folder and its parents. true when it exists afterwards.
 bool MakeDirs(const std::string& dir);
 bool FileExists(const std::string& path);
+// true when a file or a folder stands at path
+bool PathExists(const std::string& path);
+// Writes text into path (parent folders made, an existing file replaced),
+// then sets the attributes when non-zero.
+bool WriteText(const std::string& path, const std::string& text, DWORD attributes = 0);
+// A file's bytes; "<missing>" when it cannot be opened.
+std::string ReadText(const std::string& path);
+// The names in a folder, sorted, without "." and ".."; empty when none.
+std::vector<std::string> Entries(const std::string& folder);
 // Copies a file (replacing the target). false with the Windows error in
 // *error when that fails.
 bool CopyFileTo(const std::string& from, const std::string& to, std::string* error = nullptr);

@@ -1,6 +1,6 @@
-// A stand-in for a library planted beside setup.exe in a download folder:
-// when any process loads it, it leaves "<its own file name>.loaded" next to
-// itself. The planted-library test looks for those marks.
+// A library that shows it was loaded: when any process loads it, it leaves
+// "<its own file name>.loaded" beside itself. Linked into the test libraries
+// that stand in for a stranger's planted file.
 #include <windows.h>
 
 #include <cstring>
@@ -13,8 +13,7 @@ BOOL WINAPI DllMain(HINSTANCE self, DWORD reason, LPVOID) {
             std::strcpy(path + n, ".loaded");
             HANDLE h = CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                    FILE_ATTRIBUTE_NORMAL, nullptr);
-            if (h != INVALID_HANDLE_VALUE)
-                CloseHandle(h);
+            if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
         }
     }
     return TRUE;

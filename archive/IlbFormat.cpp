@@ -129,10 +129,43 @@ ReadStatus ReadArchive(ByteSource& src, uint8_t key, ArchiveHeader& header, bool
     return ReadEntries(src, key, header, wantPayloads, onEntry);
 }
 
-ReadStatus ReadEntries(ByteSource& src, uint8_t key, const ArchiveHeader& header,
-                       bool wantPayloads, const EntryFn& onEntry) {
+namespace {
+// At most `left` bytes of the underlying source: one payload.
+class LimitedSource : public ByteSource {
+public:
+    LimitedSource(ByteSource& src, uint64_t size) : src_(src), left_(size) {}
+    size_t Read(void* buffer, size_t count) override {
+        size_t want = size_t(std::min<uint64_t>(count, left_));
+        if (want == 0 || ended_) return 0;
+        size_t got = src_.Read(buffer, want);
+        left_ -= got;
+        if (got < want) ended_ = true;
+        return got;
+    }
+    // Reads and drops what is left; false when the source ends first.
+    bool Skip() {
+        uint8_t chunk[1 << 14];
+        while (left_ > 0 && !ended_) Read(chunk, sizeof chunk);
+        return left_ == 0;
+    }
+
+private:
+    ByteSource& src_;
+    uint64_t left_;
+    bool ended_ = false;
+};
+} // namespace
+
+ReadStatus ReadArchiveStreamed(ByteSource& src, uint8_t key, ArchiveHeader& header,
+                               const StreamedEntryFn& onEntry) {
+    ReadStatus st = ReadHeader(src, key, header);
+    if (st != ReadStatus::Ok) return st;
+    return ReadEntriesStreamed(src, key, header, onEntry);
+}
+
+ReadStatus ReadEntriesStreamed(ByteSource& src, uint8_t key, const ArchiveHeader& header,
+                               const StreamedEntryFn& onEntry) {
     Entry e;
-    std::vector<uint8_t> chunk(1 << 16);
     for (uint32_t i = 0; i < header.EntryCount; ++i) {
         e.Index = i;
         uint8_t n = 0;
@@ -145,20 +178,37 @@ ReadStatus ReadEntries(ByteSource& src, uint8_t key, const ArchiveHeader& header
         e.Record = DecodeRecord(rb);
         if (!std::memchr(rb + 4, 0, 24) || !ValidStoredName(StoredNameText(e.Record)) || e.Record.Size == 0)
             return ReadStatus::BadRecord;
-        e.Payload.clear();
-        uint64_t left = e.Record.Size;
-        while (left > 0) {
-            size_t want = size_t(std::min<uint64_t>(left, chunk.size()));
-            size_t got = src.Read(chunk.data(), want);
-            if (wantPayloads) e.Payload.insert(e.Payload.end(), chunk.begin(), chunk.begin() + got);
-            left -= got;
-            if (got < want) return ReadStatus::ShortPayload;
-        }
-        if (!onEntry(e)) return ReadStatus::Stopped;
+        LimitedSource payload(src, e.Record.Size);
+        if (!onEntry(e, payload)) return ReadStatus::Stopped;
+        if (!payload.Skip()) return ReadStatus::ShortPayload;
     }
     uint8_t extra;
     if (src.Read(&extra, 1) != 0) return ReadStatus::TrailingData;
     return ReadStatus::Ok;
+}
+
+ReadStatus ReadEntries(ByteSource& src, uint8_t key, const ArchiveHeader& header,
+                       bool wantPayloads, const EntryFn& onEntry) {
+    Entry full;
+    std::vector<uint8_t> chunk(1 << 16);
+    return ReadEntriesStreamed(src, key, header, [&](const Entry& e, ByteSource& payload) {
+        full.Index = e.Index;
+        full.Digest = e.Digest;
+        full.Record = e.Record;
+        full.Payload.clear();
+        // memory grows with the bytes actually present, never with the
+        // size a damaged record claims
+        uint64_t present = 0;
+        size_t got;
+        while ((got = payload.Read(chunk.data(), chunk.size())) > 0) {
+            if (wantPayloads)
+                full.Payload.insert(full.Payload.end(), chunk.begin(), chunk.begin() + got);
+            present += got;
+        }
+        // an archive that ends inside the payload: the walk says so
+        if (present < e.Record.Size) return true;
+        return onEntry(full);
+    });
 }
 
 } // namespace ilb

@@ -174,4 +174,17 @@ ReadStatus ReadEntries(ByteSource& src, uint8_t key, const ArchiveHeader& header
 ReadStatus ReadArchive(ByteSource& src, uint8_t key, ArchiveHeader& header,
                        bool wantPayloads, const EntryFn& onEntry);
 
+// The same walk with each payload handed over as a stream instead of a
+// block in memory (Entry::Payload stays empty): `payload` delivers at most
+// the record's Size bytes, straight from `src`. What onEntry leaves unread
+// is skipped after it returns (returning false stops the walk at once).
+// onEntry is called before the payload is read, so for an archive that ends
+// inside a payload it sees fewer bytes than Size, and the walk then ends
+// with ShortPayload.
+using StreamedEntryFn = std::function<bool(const Entry&, ByteSource& payload)>;
+ReadStatus ReadEntriesStreamed(ByteSource& src, uint8_t key, const ArchiveHeader& header,
+                               const StreamedEntryFn& onEntry);
+ReadStatus ReadArchiveStreamed(ByteSource& src, uint8_t key, ArchiveHeader& header,
+                               const StreamedEntryFn& onEntry);
+
 } // namespace ilb

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "install/Placement.h"
+#include "install/StageSpace.h"
 #include "system/Files.h"
 #include "system/RunLog.h"
 #include "system/UniqueHandle.h"
@@ -44,6 +45,22 @@ Code HeaderCode(ilb::ReadStatus st) {
     }
 }
 
+// Writes all of data; a device that takes only part of it (a disk filling
+// up) is asked again for the rest, so that its refusal comes with its error.
+bool WriteAll(HANDLE h, const char* data, size_t n) {
+    while (n > 0) {
+        DWORD written = 0;
+        if (!WriteFile(h, data, DWORD(n), &written, nullptr)) return false;
+        if (written == 0) {
+            SetLastError(ERROR_DISK_FULL);
+            return false;
+        }
+        data += written;
+        n -= written;
+    }
+    return true;
+}
+
 // Streams `size` payload bytes from the archive into a new file `staged`.
 // Anything already lying there under that name is removed first (and a link
 // planted under the name is replaced, never followed).
@@ -58,9 +75,7 @@ TStatus StagePayload(ilb::ByteSource& src, uint32_t size, const std::string& sta
     while (left > 0) {
         size_t want = size_t(std::min<uint64_t>(left, block.size()));
         size_t got = src.Read(block.data(), want);
-        DWORD written = 0;
-        if (got > 0 && (!WriteFile(out.get(), block.data(), DWORD(got), &written, nullptr) ||
-                        written != got)) {
+        if (got > 0 && !WriteAll(out.get(), block.data(), got)) {
             DWORD e = GetLastError();
             out.reset();
             DeleteFileA(staged.c_str());
@@ -105,12 +120,15 @@ TStatus InstallEntry(ilb::ByteSource& src, const TCopyRequest& rq, TCopyHost& ho
     if (!st.Ok()) return st;
 
     if (!host.DecryptPayload(staged))
-        return EntryFails(Code::NotDecrypted, staged, staged, "cannot be decrypted");
+        return EntryFails(Code::NotDecrypted, staged, staged,
+                          "cannot be decrypted" + SpaceNote(stageDir, record.Size));
     if (!sys::DeleteFileForce(staged))
         return EntryFails(Code::NotDecrypted, staged, staged, "cannot delete the encrypted form");
 
     if (!host.UnzipSingle(staged, name))
-        return EntryFails(Code::NotUnzipped, staged, wrapped, "not exactly one member extracted");
+        return EntryFails(Code::NotUnzipped, staged, wrapped,
+                          "not exactly one member extracted" +
+                              SpaceNote(stageDir, ZipContentBytes(wrapped)));
 
     // held from here until placed: readable by others, but nobody may
     // write, rename or delete it meanwhile

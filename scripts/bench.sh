@@ -9,8 +9,11 @@
 #      against a bare Win32 window program under the same Wine (median of 10);
 #   3. decryptor and payload chain throughput on one core (in memory, and
 #      through files against a plain file copy);
-#   4. install throughput of setup.exe against the bare payload chain (peak
-#      memory to come, see below).
+#   4. install throughput of setup.exe against the bare payload chain, with
+#      setup.exe's working set idle on Pg5 and at its peak during the install;
+#   5. memory: one 1 GB payload built and verified by ilbtool.exe and
+#      installed by setup.exe, the peak working set of each, against the
+#      64 MB the install may take above the idle wizard.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/common.sh"
@@ -18,7 +21,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 
 win=$BUILD_DIR/win
 targets=(setup UnzDll crypto_bench payload_bench e2e_startup_bench e2e_fixture_app
-         e2e_install_bench configure_bench dist)
+         e2e_install_bench configure_bench dist ilbtool)
 if [ "${1:-}" != --no-build ]; then
   [ -f "$win/build.ninja" ] || "$here/build.sh"
   cmake --build "$win" --target "${targets[@]}" >/dev/null
@@ -73,9 +76,15 @@ winerun "$win/tests/system/configure_bench.exe" 7 | sed 's/^/  /'
 # ---------------------------------------------------------------- install
 # setup.exe installing the sample and a generated 200 MB / 1,000-file archive,
 # from the click on "Install" to the last page, each beside the bare payload
-# chain over the same bytes (tests/e2e/bench_install.sh). The peak working set
-# of setup.exe during the install belongs here too once it is measured.
+# chain over the same bytes, with setup.exe's working set idle and at its
+# peak (tests/e2e/bench_install.sh).
 section "install throughput against the bare payload chain (a few minutes)"
 xvfb_stop
 xvfb_started=0
 "$REPO_ROOT/tests/e2e/bench_install.sh" | sed 's/^/  /'
+
+# ---------------------------------------------------------------- memory
+# The working set does not grow with the payload: one payload of 1 GB
+# (about 4 GB of disk for a few minutes, in the test's prefix copy).
+section "memory with one 1 GB payload: ilbtool.exe build and verify, setup.exe install (a few minutes)"
+"$REPO_ROOT/tests/e2e/bench_install.sh" memory 1024 | sed 's/^/  /'

@@ -43,8 +43,30 @@ bool MakeReplaceable(const std::string& path) {
 }
 
 bool CopyFileOver(const std::string& source, const std::string& target) {
-    if (!MakeReplaceable(target)) return false;
-    return CopyFileA(source.c_str(), target.c_str(), FALSE) != 0;
+    DWORD was = GetFileAttributesA(target.c_str());
+    if (was != INVALID_FILE_ATTRIBUTES && (was & FILE_ATTRIBUTE_DIRECTORY)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return false;
+    }
+    // The copy is written beside the target under a new name of its own and
+    // renamed over the target only when it is whole: a copy that fails
+    // part-way (a full disk, a target held by another program) leaves the
+    // old file as it was and takes its half-written replacement away.
+    const std::string folder = FolderOf(target);
+    char fresh[MAX_PATH + 1] = {};
+    if (!GetTempFileNameA(folder.empty() ? "." : folder.c_str(), "cvn", 0, fresh)) return false;
+    auto fail = [&](bool restore) {
+        DWORD e = GetLastError();
+        DeleteFileA(fresh);
+        if (restore) SetFileAttributesA(target.c_str(), was);
+        SetLastError(e);
+        return false;
+    };
+    if (!CopyFileA(source.c_str(), fresh, FALSE)) return fail(false);
+    bool cleared = was != INVALID_FILE_ATTRIBUTES && (was & kInTheWay);
+    if (!MakeReplaceable(target)) return fail(cleared);
+    if (!MoveFileExA(fresh, target.c_str(), MOVEFILE_REPLACE_EXISTING)) return fail(cleared);
+    return true;
 }
 
 bool DeleteFileForce(const std::string& path) {

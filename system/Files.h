@@ -21,7 +21,10 @@ bool CreateFolderWithParents(const std::string& path);
 bool MakeReplaceable(const std::string& path);
 
 // Copies source over target (an existing target is replaced even when it is
-// read-only, hidden or a system file); the copy keeps the source's date.
+// read-only, hidden or a system file); the copy keeps the source's date. The
+// copy is made beside the target first and renamed over it when whole, so a
+// failure (full disk, target in use, a folder at the target) leaves the old
+// target unchanged and no partial file; GetLastError tells why.
 bool CopyFileOver(const std::string& source, const std::string& target);
 
 // Deletes a file, also a read-only one; true when it is gone afterwards

@@ -9,8 +9,14 @@
 #include <sstream>
 #include <stdexcept>
 
+#include <cryptopp/default.h>
+#include <cryptopp/filters.h>
+#include <cryptopp/hex.h>
+#include <cryptopp/md5.h>
+
 #include "archive/PayloadCrypto.h"
 #include "tools/MemZip.h"
+#include "tools/ZipStream.h"
 
 namespace fs = std::filesystem;
 
@@ -86,6 +92,71 @@ public:
     }
 private:
     std::istream& in_;
+};
+
+// The end of a Crypto++ chain: writes to a stream and counts the bytes;
+// throws when a write fails.
+class StreamSink : public CryptoPP::Bufferless<CryptoPP::Sink> {
+public:
+    explicit StreamSink(std::ostream& out) : out_(out) {}
+    size_t Put2(const CryptoPP::byte* data, size_t length, int, bool) override {
+        out_.write(reinterpret_cast<const char*>(data), std::streamsize(length));
+        if (!out_) throw std::runtime_error("write failed (disk full?)");
+        count_ += length;
+        return 0;
+    }
+    uint64_t Count() const { return count_; }
+
+private:
+    std::ostream& out_;
+    uint64_t count_ = 0;
+};
+
+// The end of a Crypto++ chain that hands every piece to a function.
+class FunctionSink : public CryptoPP::Bufferless<CryptoPP::Sink> {
+public:
+    explicit FunctionSink(ByteSink f) : f_(std::move(f)) {}
+    size_t Put2(const CryptoPP::byte* data, size_t length, int, bool) override {
+        if (length) f_(reinterpret_cast<const char*>(data), length);
+        return 0;
+    }
+
+private:
+    ByteSink f_;
+};
+
+// MD5 as 32 upper-case hex digits, fed piece by piece.
+class Md5Stream {
+public:
+    void Update(const char* data, size_t n) {
+        md5_.Update(reinterpret_cast<const CryptoPP::byte*>(data), n);
+    }
+    std::string Hex() {
+        CryptoPP::byte d[CryptoPP::Weak::MD5::DIGESTSIZE];
+        md5_.Final(d);
+        std::string hex;
+        CryptoPP::StringSource(d, sizeof d, true,
+                               new CryptoPP::HexEncoder(new CryptoPP::StringSink(hex), true));
+        return hex;
+    }
+
+private:
+    CryptoPP::Weak::MD5 md5_;
+};
+
+// Bytes the pass-phrase encryptor makes of `plain` bytes: the 8-byte salt,
+// then the 8-byte key check, the data and the 20-byte MAC, DES-EDE2 in CBC
+// mode padded to whole 8-byte blocks (always at least one byte of padding).
+uint64_t EncryptedSize(uint64_t plain) { return 8 + ((8 + plain + 20) / 8 + 1) * 8; }
+
+// A file removed when this goes out of scope.
+struct TempFile {
+    std::string path;
+    ~TempFile() {
+        if (path.empty()) return;
+        std::error_code ec;
+        fs::remove(fs::u8path(path), ec);
+    }
 };
 
 std::string KindText(uint32_t kind) {
@@ -207,14 +278,15 @@ bool LoadManifest(const std::string& path, Manifest& m, std::string& error) {
 
 namespace {
 bool WriteArchive(const Manifest& m, const Secrets& s, const std::string& output,
-                  const BuildProgress& progress, std::string& error, std::string& tmp);
+                  const BuildProgress& progress, std::string& error, std::string& tmp,
+                  const ZipStamp* stamp);
 } // namespace
 
 bool BuildArchive(const Manifest& m, const Secrets& s, const std::string& output,
-                  const BuildProgress& progress, std::string& error) {
+                  const BuildProgress& progress, std::string& error, const ZipStamp* stamp) {
     std::string tmp;
     try {
-        return WriteArchive(m, s, output, progress, error, tmp);
+        return WriteArchive(m, s, output, progress, error, tmp, stamp);
     } catch (const std::exception& x) {
         // out of memory, a name the system cannot take ...: nothing is left
         error = std::string("building the archive failed: ") + x.what();
@@ -229,7 +301,8 @@ bool BuildArchive(const Manifest& m, const Secrets& s, const std::string& output
 namespace {
 // BuildArchive's work; tmp names the temporary file once there is one.
 bool WriteArchive(const Manifest& m, const Secrets& s, const std::string& output,
-                  const BuildProgress& progress, std::string& error, std::string& tmp) {
+                  const BuildProgress& progress, std::string& error, std::string& tmp,
+                  const ZipStamp* stamp) {
     if (m.Entries.empty()) {
         error = "no entries";
         return false;
@@ -290,26 +363,38 @@ bool WriteArchive(const Manifest& m, const Secrets& s, const std::string& output
     out.write(reinterpret_cast<const char*>(hb), sizeof hb);
 
     uint64_t done = 0;
+    TempFile packed;  // the deflated data of the entry being packed
     for (size_t i = 0; i < m.Entries.size(); ++i) {
         const auto& e = m.Entries[i];
         if (progress) progress(done, total, i, e.StoredName);
-        std::string content;
-        if (!ReadWholeFile(e.Source, content)) return fail("cannot read " + e.Source);
-        std::string digest = Md5Hex(content.data(), content.size());
-        std::string zip;
-        bool zipped = ZipSingle(e.StoredName, content, s.ZipPassword, zip, [&](size_t n) {
-            if (progress) progress(done + n, total, i, e.StoredName);
-        });
-        if (!zipped) return fail("zipping " + e.Source + " failed");
-        content.clear();
-        content.shrink_to_fit();
-        std::string payload = EncryptBytes(zip, s.Passphrase);
-        if (payload.size() > 0xffffffffu) return fail(e.Source + ": payload too large");
+        // first pass: digest, CRC and the deflated data into a file beside
+        // the archive (the zip's headers need the sizes and the CRC first)
+        std::ifstream in(fs::u8path(e.Source), std::ios::binary);
+        if (!in) return fail("cannot read " + e.Source);
+        packed.path = tmp + ".deflated";
+        std::ofstream packedOut(fs::u8path(packed.path), std::ios::binary | std::ios::trunc);
+        if (!packedOut) return fail("cannot write " + packed.path + ": " + std::strerror(errno));
+        Md5Stream md5;
+        PackedMember pm;
+        std::string why;
+        bool deflated = DeflateStream(
+            in, sizes[i], packedOut, pm, [&](const char* d, size_t n) { md5.Update(d, n); },
+            [&](uint64_t n) {
+                if (progress) progress(done + n, total, i, e.StoredName);
+            },
+            why);
+        packedOut.close();
+        if (!deflated || packedOut.fail())
+            return fail("zipping " + e.Source + " failed: " + (deflated ? "cannot write " + packed.path : why));
+        in.close();
+        std::string digest = md5.Hex();
+        uint64_t payloadSize = EncryptedSize(SingleZipSize(e.StoredName, pm, !s.ZipPassword.empty()));
+        if (payloadSize > 0xffffffffu) return fail(e.Source + ": payload too large");
 
         EntryRecord r;
         r.Kind = e.Kind;
         std::memcpy(r.StoredName, e.StoredName.data(), e.StoredName.size());
-        r.Size = uint32_t(payload.size());
+        r.Size = uint32_t(payloadSize);
         uint8_t rb[kRecordSize];
         EncodeRecord(r, rb);
         ScrambleBytes(rb, sizeof rb, s.ScrambleByte);
@@ -317,8 +402,30 @@ bool WriteArchive(const Manifest& m, const Secrets& s, const std::string& output
         out.write(&n, 1);
         out.write(digest.data(), std::streamsize(digest.size()));
         out.write(reinterpret_cast<const char*>(rb), sizeof rb);
-        out.write(payload.data(), std::streamsize(payload.size()));
         if (!out) return fail("writing " + tmp + " failed (disk full?)");
+
+        // second pass: the zip around the deflated data, encrypted on its
+        // way into the archive
+        std::ifstream packedIn(fs::u8path(packed.path), std::ios::binary);
+        if (!packedIn) return fail("cannot read " + packed.path);
+        StreamSink* sink = new StreamSink(out);
+        CryptoPP::LegacyEncryptorWithMAC encryptor(s.Passphrase.c_str(), sink);
+        bool zipped = WriteSingleZip(
+            e.StoredName, pm, packedIn, s.ZipPassword, stamp ? *stamp : NewZipStamp(),
+            [&](const char* d, size_t len) {
+                encryptor.Put(reinterpret_cast<const CryptoPP::byte*>(d), len);
+            },
+            why);
+        if (!zipped) return fail("zipping " + e.Source + " failed: " + why);
+        encryptor.MessageEnd();
+        if (!out) return fail("writing " + tmp + " failed (disk full?)");
+        if (sink->Count() != payloadSize)
+            return fail(e.Source + ": the payload came out at " + std::to_string(sink->Count()) +
+                        " bytes, not the " + std::to_string(payloadSize) + " announced");
+        packedIn.close();
+        std::error_code rmError;
+        fs::remove(fs::u8path(packed.path), rmError);
+        packed.path.clear();
         done += sizes[i];
         if (progress) progress(done, total, i, e.StoredName);
     }
@@ -356,8 +463,11 @@ VerifyReport Walk(const std::string& path, const Secrets& s, bool verify) {
         return rep;
     }
     FileByteSource src(in);
-    rep.Status = ReadArchive(src, s.ScrambleByte, rep.Header, verify, [&](const Entry& e) {
+    bool lastGood = false;
+    rep.Status = ReadArchiveStreamed(src, s.ScrambleByte, rep.Header, [&](const Entry& e,
+                                                                          ByteSource& payload) {
         ++rep.Entries;
+        lastGood = false;
         std::string stored = StoredNameText(e.Record);
         std::ostringstream line;
         line << "#" << e.Index << "  kind " << e.Record.Kind << " (" << KindText(e.Record.Kind)
@@ -368,28 +478,51 @@ VerifyReport Walk(const std::string& path, const Secrets& s, bool verify) {
         if (!verify) {
             if (problem != NameProblem::None)
                 line << "  (cannot be installed: " << NameProblemText(problem) << ")";
-            ++rep.Good;
+            lastGood = true;
         } else if (problem != NameProblem::None) {
             line << "  FAILED: the name cannot be installed: " << NameProblemText(problem);
         } else {
-            std::string zip, member, content, why;
-            std::string cipher(e.Payload.begin(), e.Payload.end());
-            if (!DecryptBytes(cipher, s.Passphrase, zip)) {
+            // payload -> decryptor -> zip reader -> digest, piece by piece
+            Md5Stream md5;
+            SingleZipReader zip(s.ZipPassword, [&](const char* d, size_t n) { md5.Update(d, n); });
+            bool decrypted = true;
+            try {
+                CryptoPP::LegacyDecryptorWithMAC decryptor(
+                    s.Passphrase.c_str(),
+                    new FunctionSink([&](const char* d, size_t n) { zip.Put(d, n); }));
+                std::vector<char> chunk(1 << 16);
+                size_t got;
+                while ((got = payload.Read(chunk.data(), chunk.size())) > 0)
+                    decryptor.Put(reinterpret_cast<const CryptoPP::byte*>(chunk.data()), got);
+                decryptor.MessageEnd();
+            } catch (const CryptoPP::Exception&) {
+                decrypted = false;  // wrong pass phrase or MAC
+            }
+            std::string member, why;
+            uint64_t size = 0;
+            if (!decrypted) {
                 line << "  FAILED: payload does not decrypt (pass phrase or MAC)";
-            } else if (!UnzipSingle(zip, s.ZipPassword, member, content, why)) {
+            } else if (!zip.Finish(member, size, why)) {
                 line << "  FAILED: " << why;
             } else if (member.substr(member.find_last_of("/\\") + 1) != stored) {
                 line << "  FAILED: zip member is named " << member;
-            } else if (!DigestEquals(Md5Hex(content.data(), content.size()), e.Digest)) {
+            } else if (!DigestEquals(md5.Hex(), e.Digest)) {
                 line << "  FAILED: MD5 of the content differs";
             } else {
-                line << "  OK (" << content.size() << " bytes)";
-                ++rep.Good;
+                line << "  OK (" << size << " bytes)";
+                lastGood = true;
             }
         }
+        if (lastGood) ++rep.Good;
         rep.Lines.push_back(line.str());
         return true;
     });
+    if (rep.Status == ReadStatus::ShortPayload && rep.Entries > 0) {
+        // the entry whose payload was cut short is no entry of the archive
+        --rep.Entries;
+        if (lastGood) --rep.Good;
+        rep.Lines.pop_back();
+    }
     return rep;
 }
 } // namespace

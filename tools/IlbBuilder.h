@@ -57,13 +57,22 @@ bool LoadManifest(const std::string& path, Manifest& m, std::string& error);
 using BuildProgress =
     std::function<void(uint64_t done, uint64_t total, size_t entry, const std::string& name)>;
 
+struct ZipStamp;
+
 // Writes the archive to `output`: every stored name and every source is
 // checked first (installable; exists, readable), then the archive is
 // written to a temporary file beside `output` that replaces `output` only
 // when complete. On failure nothing is left (an existing `output` stays as
 // it was) and `error` says why; this holds also when memory runs out.
+// Files are streamed, never held whole: each source is read twice (digest,
+// CRC and deflated data into a temporary file beside the archive, then the
+// zip around that data, encrypted on its way into the archive), so memory
+// stays the same whatever the sizes. Each payload zip takes its time and
+// encryption header from `stamp` when given (reproducible archives for
+// tests), else from the clock and the random source.
 bool BuildArchive(const Manifest& m, const Secrets& s, const std::string& output,
-                  const BuildProgress& progress, std::string& error);
+                  const BuildProgress& progress, std::string& error,
+                  const ZipStamp* stamp = nullptr);
 
 struct VerifyReport {
     ArchiveHeader Header;
@@ -77,7 +86,8 @@ struct VerifyReport {
 // scramble byte are not needed).
 VerifyReport ListArchive(const std::string& path, const Secrets& s);
 // Also decrypts, unzips and checks every digest, and fails every entry
-// whose stored name cannot be installed.
+// whose stored name cannot be installed. Payloads are streamed through the
+// decryptor, the zip reader and the digest, never held whole.
 VerifyReport VerifyArchive(const std::string& path, const Secrets& s);
 
 } // namespace ilb

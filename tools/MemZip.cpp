@@ -43,7 +43,7 @@ uint32_t Crc32Of(const std::string& data) {
 
 bool ZipSingle(const std::string& memberName, const std::string& content,
                const std::string& password, std::string& zip,
-               const std::function<void(size_t)>& onChunk) {
+               const std::function<void(size_t)>& onChunk, const ZipStamp* stamp) {
     zip.clear();
     if (content.size() >= 0xfff00000u || memberName.empty() || memberName.size() > 0xffff)
         return false;
@@ -81,8 +81,12 @@ bool ZipSingle(const std::string& memberName, const std::string& content,
     if (encrypt) {
         ZipCrypto zc(password);
         std::string head(kCryptHead, '\0');
-        std::random_device rd;
-        for (size_t i = 0; i < kCryptHead - 2; ++i) head[i] = char(rd() & 0xff);
+        if (stamp) {
+            for (size_t i = 0; i < kCryptHead - 2; ++i) head[i] = char(stamp->Head[i]);
+        } else {
+            std::random_device rd;
+            for (size_t i = 0; i < kCryptHead - 2; ++i) head[i] = char(rd() & 0xff);
+        }
         head[kCryptHead - 2] = char((crc >> 16) & 0xff);
         head[kCryptHead - 1] = char(crc >> 24);  // the check byte readers test
         for (auto& c : head) c = char(zc.Encode(uint8_t(c)));
@@ -100,6 +104,7 @@ bool ZipSingle(const std::string& memberName, const std::string& content,
 #endif
     uint32_t dosTime = uint32_t(t.tm_hour << 11 | t.tm_min << 5 | t.tm_sec / 2);
     uint32_t dosDate = uint32_t(std::max(t.tm_year - 80, 0) << 9 | (t.tm_mon + 1) << 5 | t.tm_mday);
+    if (stamp) dosTime = stamp->DosTime, dosDate = stamp->DosDate;
     uint32_t flags = encrypt ? 1 : 0;
 
     auto common = [&](std::string& s) {

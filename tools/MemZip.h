@@ -8,15 +8,21 @@
 #include <functional>
 #include <string>
 
+#include "tools/ZipStream.h"
+
 namespace ilb {
 
 // Zips `content` as the one member `memberName` (deflated), encrypted with
 // traditional PKWARE encryption under `password` when it is not empty.
 // onChunk, when set, hears how many content bytes are packed so far.
-// False when the content is too large for a plain (non-zip64) zip.
+// The member's time and the encryption header come from `stamp`, or from
+// the clock and the random source when it is null. False when the content
+// is too large for a plain (non-zip64) zip. The archive builder writes the
+// same bytes as a stream (ZipStream.h).
 bool ZipSingle(const std::string& memberName, const std::string& content,
                const std::string& password, std::string& zip,
-               const std::function<void(size_t)>& onChunk = {});
+               const std::function<void(size_t)>& onChunk = {},
+               const ZipStamp* stamp = nullptr);
 
 // Reads a zip held in memory that must hold exactly one member; gives its
 // stored name and content (decrypted with `password` when the member is

@@ -304,6 +304,7 @@ struct StopCase {
     std::function<void(ilb::Manifest&)> change;
     const char* registered;      // a component registered before the stop (null: none)
     const char* notRegistered;   // one never attempted (null: all were)
+    const char* logSays = nullptr;   // the cause as the run's log gives it (null: not checked)
 };
 void PrintTo(const StopCase& c, std::ostream* os) { *os << c.name; }
 
@@ -327,6 +328,11 @@ TEST_P(ConfigureStops, WithItsCode) {
     // the demo songs are not touched by a stop
     EXPECT_TRUE(PathExists(r.docs + "Projects\\demo1\\THE LION.MP3"));
     EXPECT_FALSE(PathExists(r.docs + "Projects\\demo2\\THE LION.WAV"));
+    std::string log = RunLogText();
+    EXPECT_NE(log.find("Critical Error :" + std::to_string(c.code)), std::string::npos) << log;
+    if (c.logSays) {
+        EXPECT_NE(log.find(c.logSays), std::string::npos) << log;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -344,7 +350,17 @@ INSTANTIATE_TEST_SUITE_P(
                              Variant(sample::kBuiltComponents[sample::kVariantRegisterFails]
                                          .FileName));
                  },
-                 "norvex2.dll", "l3codecx.ax"},
+                 "norvex2.dll", "l3codecx.ax", "qpt2aud.dll: its registration reported failure (0x80004005)"},
+        // a real access violation inside both entry points: the install
+        // ends with the component's code instead of vanishing
+        StopCase{"ComponentCrashes47", 47,
+                 [](ilb::Manifest& m) {
+                     Replace(m, "l3codecx.ax",
+                             Variant(sample::kBuiltComponents[sample::kVariantRegisterCrashes]
+                                         .FileName));
+                 },
+                 "qpt2aud.dll", "qpt2shlext.dll",
+                 "l3codecx.ax: its registration crashed (0xC0000005)"},
         StopCase{"NoConversionLibrary43", 43, [](ilb::Manifest& m) { Drop(m, "audioonly.dll"); },
                  "qpt2shlext.dll", nullptr},
         StopCase{"NoConversionExport44", 44,

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 #include <shlobj.h>
+#include <psapi.h>
 
 #include <gtest/gtest.h>
 #include <minizip/unzip.h>
@@ -98,11 +99,17 @@ void CloseWithZero(SetupRun& run) {
 }
 
 // Clicks "Install" and expects the stop box with the code; OK ends setup.exe.
-void InstallStopsWith(SetupRun& run, int code) {
+void InstallStopsWith(SetupRun& run, int code, size_t* peakBytes) {
     ASSERT_TRUE(Click(run.Control("Btn1")));
     HWND box = WaitMessageBox(run.Proc().Pid(), kCopyTimeoutMs);
     ASSERT_NE(box, nullptr) << "no box; pages: " << (run.VisiblePages().empty() ? "" : run.VisiblePages()[0]);
     EXPECT_EQ(MessageBoxText(box), "Critical Error :" + std::to_string(code));
+    if (peakBytes) {
+        PROCESS_MEMORY_COUNTERS m = {};
+        m.cb = sizeof m;
+        EXPECT_TRUE(GetProcessMemoryInfo(run.Proc().Handle(), &m, sizeof m));
+        *peakBytes = m.PeakWorkingSetSize;
+    }
     ASSERT_TRUE(PressDialogButton(box, "OK"));
     DWORD exit = 1;
     ASSERT_TRUE(run.Proc().WaitExit(kExitTimeoutMs, &exit)) << "setup.exe runs on after the box";

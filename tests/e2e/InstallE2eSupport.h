@@ -33,7 +33,8 @@ void InstallToPg7(SetupRun& run);
 // "Close" ends setup.exe with exit code 0.
 void CloseWithZero(SetupRun& run);
 // Clicks "Install"; the box "Critical Error :<code>"; OK ends setup.exe with 0.
-void InstallStopsWith(SetupRun& run, int code);
+// peakBytes, when given, gets setup.exe's peak working set at the box.
+void InstallStopsWith(SetupRun& run, int code, size_t* peakBytes = nullptr);
 
 // The files an archive installs (path -> content; empty content for
 // setup.exe and UnzDll.dll), worked out from the archive with the

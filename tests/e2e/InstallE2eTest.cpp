@@ -9,6 +9,7 @@
 #include <objbase.h>
 #include <shlobj.h>
 
+#include <cstdio>
 #include <map>
 #include <set>
 #include <string>
@@ -166,8 +167,12 @@ struct StopCase {
     int code;
     // damages the second of three entries (or the machine)
     std::function<void(insttest::ArchiveSpec&, const Roots&)> damage;
-    bool removeArchiveBeforeInstall = false;
+    // what the run's log says of the cause, beside the code
+    const char* logSays;
+    // done to the archive beside setup.exe after "Agree" (the header check)
+    std::function<void(const std::string& archive)> beforeInstall = nullptr;
     bool entryWritten = false;   // the stop comes after the uninstall entry
+    bool allPlaced = false;      // the stop comes after the last real entry
 };
 // parameterised tests list the case by its name
 void PrintTo(const StopCase& c, std::ostream* os) { *os << c.name; }
@@ -186,17 +191,21 @@ TEST_P(InstallStops, BoxWithTheCodeAndNothingPlacedAfterIt) {
     testutil::WriteFile(made, insttest::ArchiveBytes(spec));
     SetupRun run(Dist() + "setup.exe", {Dist() + "UnzDll.dll", made});
     WalkTo(run, "Install");
-    if (c.removeArchiveBeforeInstall) {
-        ASSERT_TRUE(DeleteFileA((run.Folder() + "qptinst.ilb").c_str()));
-    }
-    InstallStopsWith(run, c.code);
+    if (c.beforeInstall) c.beforeInstall(run.Folder() + "qptinst.ilb");
+    size_t peak = 0;
+    InstallStopsWith(run, c.code, &peak);
+    std::printf("peak working set of setup.exe: %.1f MB\n", peak / 1048576.0);
+    // whatever the archive announces, nothing is allocated by it: the wizard
+    // stays about 40 MB (a count-driven allocation would be gigabytes)
+    EXPECT_LT(peak, size_t(256) << 20);
 
     bool treeFirst = c.code >= 16 && c.code != 27 && c.code != 28;
+    bool headerFails = c.code >= 5 && c.code <= 8;
     EXPECT_EQ(GetFileAttributesA((r.app + "first.txt").c_str()) != INVALID_FILE_ATTRIBUTES,
-              !treeFirst && c.code != 5)
+              !treeFirst && !headerFails)
         << "the entry before the stop";
     EXPECT_EQ(GetFileAttributesA((r.app + "third.txt").c_str()) != INVALID_FILE_ATTRIBUTES,
-              c.code == 28)
+              c.code == 28 || c.allPlaced)
         << "the entry after the stop";
     std::set<std::string> left = insttest::ListTree(run.Folder());
     left.erase("qptinst.ilb");
@@ -206,48 +215,89 @@ TEST_P(InstallStops, BoxWithTheCodeAndNothingPlacedAfterIt) {
         EXPECT_NE(GetFileAttributesA((r.desktop + "Corvana.lnk").c_str()), INVALID_FILE_ATTRIBUTES)
             << "the desktop link is made before the group";
     }
+    // the log names the stop and its cause
+    std::string log = RunLogText();
+    EXPECT_NE(log.find("Critical Error :" + std::to_string(c.code)), std::string::npos) << log;
+    EXPECT_NE(log.find(c.logSays), std::string::npos) << log;
+}
+
+// The second entry's payload as it lies in an archive of its own (after the
+// 36 bytes of signature and header).
+std::string SecondEntryBytes(const insttest::ArchiveSpec& s) {
+    insttest::ArchiveSpec one;
+    one.entries = {s.entries[1]};
+    return insttest::ArchiveBytes(one).substr(36);
+}
+
+void ReplaceFile(const std::string& path, const std::string& bytes) {
+    ASSERT_TRUE(DeleteFileA(path.c_str())) << path;
+    testutil::WriteFile(path, bytes);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Codes, InstallStops,
     ::testing::Values(
-        StopCase{"ArchiveRemovedBeforeInstall5", 5, [](insttest::ArchiveSpec&, const Roots&) {}, true},
+        StopCase{"ArchiveRemovedBeforeInstall5", 5, [](insttest::ArchiveSpec&, const Roots&) {},
+                 "(archive file missing)",
+                 [](const std::string& a) { ASSERT_TRUE(DeleteFileA(a.c_str())); }},
+        // the archive changed under the wizard between the header check and
+        // the copy (a medium swapped, a download still being written)
+        StopCase{"ArchiveEmptiedBeforeInstall6", 6, [](insttest::ArchiveSpec&, const Roots&) {},
+                 "fewer than 12 signature bytes",
+                 [](const std::string& a) { ReplaceFile(a, ""); }},
+        StopCase{"RandomBytesBeforeInstall7", 7, [](insttest::ArchiveSpec&, const Roots&) {},
+                 "signature differs",
+                 [](const std::string& a) { ReplaceFile(a, testutil::Noise(100000, 7)); }},
         StopCase{"DigestLengthNine9", 9,
-                 [](insttest::ArchiveSpec& s, const Roots&) { s.entries[1].lengthByte = 9; }},
+                 [](insttest::ArchiveSpec& s, const Roots&) { s.entries[1].lengthByte = 9; },
+                 "digest length byte missing or below 10"},
+        // four thousand million entries announced, three there: the count
+        // allocates nothing, the three are placed, the fourth is missing
+        StopCase{"CountFarLargerThanContent9", 9,
+                 [](insttest::ArchiveSpec& s, const Roots&) { s.entryCount = 4000000000LL; },
+                 "qptinst.ilb: entry 4", nullptr, false, true},
         StopCase{"PayloadCutShort12", 12,
                  [](insttest::ArchiveSpec& s, const Roots&) {
-                     insttest::ArchiveSpec one;
-                     one.entries = {s.entries[1]};
-                     std::string bytes = insttest::ArchiveBytes(one).substr(36);
+                     std::string bytes = SecondEntryBytes(s);
                      s.tail = bytes.substr(0, bytes.size() - 9);
                      s.entries.resize(1);
                      s.entryCount = 3;
-                 }},
+                 },
+                 "second.txt: the archive ends inside this payload"},
+        StopCase{"RandomPayload12", 12,
+                 [](insttest::ArchiveSpec& s, const Roots&) {
+                     s.entries[1].payload = testutil::Noise(4096, 12);
+                 },
+                 "second.txt: cannot be decrypted"},
         StopCase{"ZipWithTwoMembers13", 13,
                  [](insttest::ArchiveSpec& s, const Roots&) {
                      s.entries[1].payload = insttest::PayloadOf(
                          {{"0001second.txt", "second"}, {"0001other.txt", "other"}});
-                 }},
+                 },
+                 "second.txt.w: not exactly one member extracted"},
         StopCase{"DigestDiffers14", 14,
                  [](insttest::ArchiveSpec& s, const Roots&) {
                      s.entries[1].digest = ilb::Md5Hex("other", 5);
-                 }},
+                 },
+                 "second.txt: expected MD5"},
         StopCase{"FolderAtTheTarget15", 15,
                  [](insttest::ArchiveSpec&, const Roots& r) {
                      MakeDirs(r.app + "second.txt\\");
-                 }},
+                 },
+                 "second.txt: error 5"},
         StopCase{"FileNamedPresets52", 52,
                  [](insttest::ArchiveSpec&, const Roots& r) {
                      MakeDirs(r.app);
                      testutil::WriteFile(r.app + "presets", "in the way");
-                 }},
+                 },
+                 "presets"},
         StopCase{"FileAtTheProgramGroup28", 28,
                  [](insttest::ArchiveSpec& s, const Roots& r) {
                      std::string g = r.group.substr(0, r.group.size() - 1);
                      testutil::WriteFile(g, "in the way");
                      s.entries.push_back(Entry(1, "0001Norvex2.exe", "MZ"));
                  },
-                 false, true}),
+                 "is not a folder", nullptr, true}),
     [](const ::testing::TestParamInfo<StopCase>& i) { return std::string(i.param.name); });
 
 } // namespace

@@ -8,6 +8,23 @@ void UseWizardControlNames() {
     SetNameResolver([](const std::string& name) { return ui::ControlIdByName(name.c_str()); });
 }
 
+std::string RunLogText() {
+    char temp[MAX_PATH];
+    GetTempPathA(MAX_PATH, temp);
+    std::string path = std::string(temp) + "Corvana II Setup.log";
+    HANDLE f = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_EXISTING, 0, nullptr);
+    if (f == INVALID_HANDLE_VALUE)
+        return "";
+    std::string text;
+    char block[1 << 16];
+    DWORD got = 0;
+    while (ReadFile(f, block, sizeof block, &got, nullptr) && got > 0)
+        text.append(block, got);
+    CloseHandle(f);
+    return text;
+}
+
 SetupRun::SetupRun(const std::string& setupExe, const std::vector<std::string>& extraFiles) {
     UseWizardControlNames();
     folder_ = FreshFolder("setup");

@@ -14,6 +14,10 @@ const char* const kWizardTitle = "Corvana II";
 // Installs the wizard's table of control IDs as the helper's name resolver.
 void UseWizardControlNames();
 
+// The run's log ("Corvana II Setup.log" in this prefix's temporary folder,
+// which setup.exe shares with the test), empty when missing.
+std::string RunLogText();
+
 class SetupRun {
 public:
     // Copies setup.exe and the given extra files (Windows paths) into a fresh

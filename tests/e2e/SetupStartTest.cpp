@@ -188,23 +188,6 @@ struct ArchiveCase {
 
 void PrintTo(const ArchiveCase& c, std::ostream* os) { *os << c.name; }
 
-// The run's log in this prefix's temporary folder, empty when missing.
-std::string RunLogText() {
-    char temp[MAX_PATH];
-    GetTempPathA(MAX_PATH, temp);
-    std::string path = std::string(temp) + "Corvana II Setup.log";
-    HANDLE f = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                           OPEN_EXISTING, 0, nullptr);
-    if (f == INVALID_HANDLE_VALUE)
-        return "";
-    std::string text(1 << 16, '\0');
-    DWORD got = 0;
-    ReadFile(f, &text[0], DWORD(text.size()), &got, nullptr);
-    CloseHandle(f);
-    text.resize(got);
-    return text;
-}
-
 std::string Signature() { return std::string("QPT2INSTALL", 11) + '\0'; }
 
 class BadArchive : public ::testing::TestWithParam<ArchiveCase> {};

@@ -31,7 +31,7 @@ struct TestEntry {
 struct ArchiveSpec {
     uint8_t major = 2, minor = 1, build = 3;
     std::vector<TestEntry> entries;
-    int32_t entryCount = -1;   // set: written instead of the number of entries
+    int64_t entryCount = -1;   // set: written instead of the number of entries (32 bits)
     std::string tail;          // raw bytes after the last entry
 };
 

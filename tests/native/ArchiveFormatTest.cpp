@@ -272,3 +272,47 @@ TEST(Header, OneParserForHeaderAndEntries) {
               ilb::ReadStatus::Ok);
     EXPECT_EQ(names, std::vector<std::string>{"0001a.txt"});
 }
+
+TEST(Entries, StreamedPayloadsReadPartlySkippedOrCutShort) {
+    // payloads handed over as streams: what the callback leaves unread is
+    // skipped, a payload cut short shows as fewer bytes and then ShortPayload
+    auto v = Header(2, 1, 3, "d", 3);
+    AddEntry(v, kDigest, 1, "0001a.txt", "FIRST-PAYLOAD");
+    AddEntry(v, kDigest, 2, "0002b.txt", "SECOND");
+    AddEntry(v, kDigest, 3, "0003c.txt", "THIRD-PAYLOAD");
+    struct Case {
+        const char* what;
+        size_t cut;        // bytes taken off the end of the archive
+        size_t readFirst;  // bytes the callback reads of each payload
+        ilb::ReadStatus status;
+        std::vector<std::string> seen;
+    };
+    const std::vector<Case> cases = {
+        {"whole", 0, 100, ilb::ReadStatus::Ok, {"FIRST-PAYLOAD", "SECOND", "THIRD-PAYLOAD"}},
+        {"read partly", 0, 5, ilb::ReadStatus::Ok, {"FIRST", "SECON", "THIRD"}},
+        {"not read", 0, 0, ilb::ReadStatus::Ok, {"", "", ""}},
+        {"last cut short", 4, 100, ilb::ReadStatus::ShortPayload, {"FIRST-PAYLOAD", "SECOND", "THIRD-PAY"}},
+    };
+    for (const Case& c : cases) {
+        ilb::MemorySource src(v.data(), v.size() - c.cut);
+        ilb::ArchiveHeader h;
+        std::vector<std::string> seen;
+        auto st = ilb::ReadArchiveStreamed(src, kKey, h, [&](const ilb::Entry& e, ilb::ByteSource& p) {
+            EXPECT_TRUE(e.Payload.empty()) << c.what;
+            std::string got(c.readFirst, '\0');
+            size_t n = c.readFirst ? p.Read(&got[0], got.size()) : 0;
+            seen.push_back(got.substr(0, n));
+            return true;
+        });
+        EXPECT_EQ(st, c.status) << c.what;
+        EXPECT_EQ(seen, c.seen) << c.what;
+    }
+    // a callback that says stop ends the walk at once
+    ilb::MemorySource src(v.data(), v.size());
+    ilb::ArchiveHeader h;
+    int calls = 0;
+    EXPECT_EQ(ilb::ReadArchiveStreamed(src, kKey, h,
+                                       [&](const ilb::Entry&, ilb::ByteSource&) { return ++calls < 2; }),
+              ilb::ReadStatus::Stopped);
+    EXPECT_EQ(calls, 2);
+}

@@ -17,6 +17,7 @@
 #include "archive/PayloadCrypto.h"
 #include "tools/IlbBuilder.h"
 #include "tools/MemZip.h"
+#include "tools/ZipStream.h"
 
 namespace fs = std::filesystem;
 
@@ -288,36 +289,190 @@ TEST(Builder, VerifyRefusesNamesThatCannotBeInstalled) {
 
 TEST(Builder, AnyFailureEndsWithAMessageNotAnAbort) {
     // Out of memory, for real: the address space is limited below what
-    // reading a file needs. Reading the manifest fails outside the builder
-    // (the program's own guard speaks), reading a source inside it (the
-    // builder removes its partial archive).
+    // reading the manifest needs; the program's own guard speaks.
     TempDir dir;
     const std::string limit = "ulimit -v 150000; ";  // KiB of address space
     std::string cmd = "truncate -s 300M " + (dir / "huge.txt");
     ASSERT_EQ(std::system(cmd.c_str()), 0);
-    WriteFile(dir / "m.txt", "version 2.1.0\ndate d\n1 huge.txt 0001huge.txt\n");
+    std::string out = dir / "stdout.txt", err = dir / "stderr.txt";
+    std::string run = limit + ILBTOOL + std::string(" build ") + (dir / "huge.txt") + " " +
+                      (dir / "out.ilb") + " >" + out + " 2>" + err;
+    int st = std::system(("sh -c '" + run + "'").c_str());
+    ASSERT_TRUE(WIFEXITED(st));  // not ended by a signal (abort)
+    EXPECT_EQ(WEXITSTATUS(st), 1);
+    std::string text = ReadFile(err);
+    EXPECT_NE(text.find("ilbtool: failed: "), std::string::npos) << text;
+    EXPECT_FALSE(fs::exists(dir / "out.ilb"));
+    for (const auto& f : fs::directory_iterator(dir.path()))
+        EXPECT_EQ(f.path().string().find(".partial"), std::string::npos);
+}
 
+TEST(Builder, SourceLargerThanTheAddressSpaceBuildsAndVerifies) {
+    // Sources, zips and payloads are streamed: a 300 MB file is packed and
+    // verified by a program that cannot hold even half of it.
+    TempDir dir;
+    const std::string limit = "ulimit -v 150000; ";  // KiB of address space
+    std::string cmd = "truncate -s 300M " + (dir / "huge.dat");
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    WriteFile(dir / "small.txt", "small\n");
+    WriteFile(dir / "m.txt", "version 2.1.0\ndate d\n1 huge.dat 0001huge.dat\n1 small.txt 0002small.txt\n");
+    for (const std::string& args : {"build " + (dir / "m.txt") + " " + (dir / "out.ilb"),
+                                    "verify " + (dir / "out.ilb")}) {
+        std::string out = dir / "stdout.txt", err = dir / "stderr.txt";
+        std::string run = limit + ILBTOOL + std::string(" ") + args + " >" + out + " 2>" + err;
+        int st = std::system(("sh -c '" + run + "'").c_str());
+        ASSERT_TRUE(WIFEXITED(st)) << args;
+        EXPECT_EQ(WEXITSTATUS(st), 0) << args << ": " << ReadFile(out) << ReadFile(err);
+    }
+    EXPECT_NE(ReadFile(dir / "stdout.txt").find("OK (314572800 bytes)"), std::string::npos)
+        << ReadFile(dir / "stdout.txt");
+    for (const auto& f : fs::directory_iterator(dir.path()))
+        EXPECT_EQ(f.path().string().find(".partial"), std::string::npos);
+}
+
+namespace {
+// A file of n bytes that deflate handles in several steps: text lines and
+// noise in turns, so it crosses the 1 MiB reading steps with both kinds.
+std::string Mixed(size_t n, unsigned seed) {
+    std::string s;
+    std::mt19937 rng(seed);
+    while (s.size() < n) {
+        if (rng() % 2) {
+            s += Noise(50000 + rng() % 200000, rng());
+        } else {
+            for (int i = 0; i < 4000; ++i) s += "line " + std::to_string(i) + " of the text\r\n";
+        }
+    }
+    s.resize(n);
+    return s;
+}
+} // namespace
+
+TEST(Builder, StreamedBuildWritesWhatTheWholeFilePathWrote) {
+    // The builder streams every file; the bytes are those of the former
+    // whole-file path (ZipSingle of the content held in memory, then the
+    // pass-phrase encryption of that zip). Only the encryptor's salt, drawn
+    // from the clock, differs from run to run, so each payload is compared
+    // once decrypted, and its length as a whole.
+    TempDir dir;
+    const std::vector<std::pair<std::string, std::string>> files = {
+        {"0001empty.txt", ""},
+        {"0002hello.txt", "hello\n"},
+        {"0003noise.bin", Noise(70000, 5)},
+        {"0004mixed.dat", Mixed(3500000, 6)},  // more than three reading steps
+    };
+    ilb::Manifest m;
+    m.Header.VersionMajor = 2, m.Header.VersionMinor = 1, m.Header.VersionBuild = 7;
+    std::strcpy(m.Header.BuildDate, "2024-05-17");
+    uint32_t kind = 1;
+    for (const auto& [name, data] : files) {
+        WriteFile(dir / name, data);
+        m.Entries.push_back({kind++, dir / name, name, 0});
+    }
+    ilb::ZipStamp stamp;
+    stamp.DosTime = 0x6b3c, stamp.DosDate = 0x58b1;
+    for (size_t i = 0; i < sizeof stamp.Head; ++i) stamp.Head[i] = uint8_t(17 * i + 3);
+    ilb::Secrets s = ilb::BuildSecrets();
+    std::string error;
+    ASSERT_TRUE(ilb::BuildArchive(m, s, dir / "qptinst.ilb", {}, error, &stamp)) << error;
+
+    const std::string archive = ReadFile(dir / "qptinst.ilb");
+    // signature and header as they always were
+    uint8_t hb[ilb::kHeaderSize];
+    ilb::ArchiveHeader h = m.Header;
+    h.EntryCount = uint32_t(files.size());
+    ilb::EncodeHeader(h, hb);
+    ilb::ScrambleBytes(hb, sizeof hb, s.ScrambleByte);
+    std::string head(reinterpret_cast<const char*>(ilb::kSignature), ilb::kSignatureSize);
+    head.append(reinterpret_cast<const char*>(hb), sizeof hb);
+    ASSERT_EQ(archive.substr(0, head.size()), head);
+
+    // every entry: digest, record and payload as the whole-file path made them
+    size_t at = head.size();
+    for (size_t i = 0; i < files.size(); ++i) {
+        const auto& [name, data] = files[i];
+        std::string zip;
+        ASSERT_TRUE(ilb::ZipSingle(name, data, s.ZipPassword, zip, {}, &stamp));
+        const std::string payload = ilb::EncryptBytes(zip, s.Passphrase);
+        const std::string digest = ilb::Md5Hex(data.data(), data.size());
+        ilb::EntryRecord r;
+        r.Kind = uint32_t(i + 1);
+        std::memcpy(r.StoredName, name.data(), name.size());
+        r.Size = uint32_t(payload.size());
+        uint8_t rb[ilb::kRecordSize];
+        ilb::EncodeRecord(r, rb);
+        ilb::ScrambleBytes(rb, sizeof rb, s.ScrambleByte);
+        std::string framing = std::string(1, char(digest.size())) + digest +
+                              std::string(reinterpret_cast<const char*>(rb), sizeof rb);
+        ASSERT_LE(at + framing.size() + payload.size(), archive.size()) << name;
+        EXPECT_EQ(archive.substr(at, framing.size()), framing) << name;
+        at += framing.size();
+        std::string plain;
+        EXPECT_TRUE(ilb::DecryptBytes(archive.substr(at, payload.size()), s.Passphrase, plain)) << name;
+        EXPECT_TRUE(plain == zip) << name << ": the payload zip differs";
+        at += payload.size();
+    }
+    EXPECT_EQ(at, archive.size());
+    EXPECT_TRUE(ilb::VerifyArchive(dir / "qptinst.ilb", s).Ok());
+}
+
+TEST(PayloadZip, StreamReaderAgreesWithTheMemoryReader) {
+    // The verification reads payload zips as a stream; it must take and
+    // refuse what the reader of whole zips takes and refuses, in whatever
+    // pieces the bytes arrive (its reasons may be more precise: a zip cut
+    // short is "cut short" rather than "not a zip archive").
+    TempDir dir;
+    const std::string content = Mixed(300000, 8);
+    std::string ours;
+    ASSERT_TRUE(ilb::ZipSingle("0001m.dat", content, "pw", ours));
+    WriteFile(dir / "0002m.dat", content);
+    std::string cmd = "cd " + dir.path() + " && zip -q -P pw infozip.zip 0002m.dat && " +
+                      "zip -q -0 stored.zip 0002m.dat && zip -q -P pw two.zip 0002m.dat m2.dat";
+    WriteFile(dir / "m2.dat", "second\n");
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    std::string flipped = ours;
+    flipped[flipped.size() / 2] ^= 0x10;
     struct Case {
         const char* what;
-        std::string args;
-        const char* message;
+        std::string zip, password;
+        bool ok;
     };
-    const Case cases[] = {
-        {"manifest too large for memory", "build " + (dir / "huge.txt") + " " + (dir / "out.ilb"),
-         "ilbtool: failed: "},
-        {"source too large for memory", "build " + (dir / "m.txt") + " " + (dir / "out.ilb"),
-         "building the archive failed: "},
+    const std::vector<Case> cases = {
+        {"ours", ours, "pw", true},
+        {"Info-ZIP, encrypted", ReadFile(dir / "infozip.zip"), "pw", true},
+        {"Info-ZIP, stored", ReadFile(dir / "stored.zip"), "", true},
+        {"wrong password", ours, "wrong", false},
+        {"no password", ours, "", false},
+        {"two members", ReadFile(dir / "two.zip"), "pw", false},
+        {"not a zip", "not a zip at all, not at all", "pw", false},
+        {"empty", "", "pw", false},
+        {"cut in the header", ours.substr(0, 20), "pw", false},
+        {"cut in the data", ours.substr(0, ours.size() / 2), "pw", false},
+        {"cut in the directory", ours.substr(0, ours.size() - 30), "pw", false},
+        {"one data byte flipped", flipped, "pw", false},
+        {"bytes after the end record", ours + "x", "pw", false},
     };
     for (const Case& c : cases) {
-        std::string out = dir / "stdout.txt", err = dir / "stderr.txt";
-        std::string run = limit + ILBTOOL + std::string(" ") + c.args + " >" + out + " 2>" + err;
-        int st = std::system(("sh -c '" + run + "'").c_str());
-        ASSERT_TRUE(WIFEXITED(st)) << c.what;  // not ended by a signal (abort)
-        EXPECT_EQ(WEXITSTATUS(st), 1) << c.what;
-        std::string text = ReadFile(err);
-        EXPECT_NE(text.find(c.message), std::string::npos) << c.what << ": " << text;
-        EXPECT_FALSE(fs::exists(dir / "out.ilb")) << c.what;
-        for (const auto& f : fs::directory_iterator(dir.path()))
-            EXPECT_EQ(f.path().string().find(".partial"), std::string::npos) << c.what;
+        std::string member, content2, why;
+        bool memOk = ilb::UnzipSingle(c.zip, c.password, member, content2, why);
+        EXPECT_EQ(memOk, c.ok) << c.what << ": " << why;
+        for (size_t piece : {size_t(1), size_t(7), size_t(65536), c.zip.size() + 1}) {
+            std::string streamed, name, streamWhy;
+            uint64_t size = 0;
+            ilb::SingleZipReader reader(c.password,
+                                        [&](const char* d, size_t n) { streamed.append(d, n); });
+            for (size_t at = 0; at < c.zip.size(); at += piece)
+                reader.Put(c.zip.data() + at, std::min(piece, c.zip.size() - at));
+            bool ok = reader.Finish(name, size, streamWhy);
+            EXPECT_EQ(ok, c.ok) << c.what << " in pieces of " << piece << ": " << streamWhy;
+            if (ok && memOk) {
+                EXPECT_EQ(name, member) << c.what;
+                EXPECT_EQ(size, content2.size()) << c.what;
+                EXPECT_TRUE(streamed == content2) << c.what;
+            }
+            if (!ok) {
+                EXPECT_FALSE(streamWhy.empty()) << c.what;
+            }
+        }
     }
 }

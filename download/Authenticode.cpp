@@ -4,18 +4,16 @@
 #include <wincrypt.h>
 #include <wintrust.h>
 
-#include <cstdio>
+#include <string>
 #include <vector>
+
+#include "system/RunLog.h"
 
 namespace dl {
 
 namespace {
 
-std::string Hex(unsigned long v) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "0x%08lX", v);
-    return buf;
-}
+std::string Hex(unsigned long v) { return sys::HexCode(DWORD(v)); }
 
 // The signer's chain judged by the Authenticode policy.
 DWORD CheckSignerChain(HANDLE stateData, std::string& failure) {

@@ -4,9 +4,10 @@
 #include <wrl/client.h>
 #include <oleauto.h>
 
+#include <algorithm>
 #include <cctype>
-#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -216,11 +217,14 @@ void FormatDirectXVersion(DWORD major, DWORD minor, char letter, DWORD* packed, 
         *packed = ((major * 256) + minor) * 256 + letterNumber;
     }
     if (text && textLength > 0) {
-        if (letter == ' ')
-            std::snprintf(text, textLength, "%d.%d", int(major), int(minor));
-        else
-            std::snprintf(text, textLength, "%d.%d%c", int(major), int(minor), letter);
-        text[textLength - 1] = '\0';
+        // "%d.%d" or "%d.%d%c", cut to the buffer (by hand: see sys::HexCode
+        // on the printf family)
+        std::string s = std::to_string(int(major)) + "." + std::to_string(int(minor));
+        if (letter != ' ')
+            s += letter;
+        size_t n = std::min(s.size(), size_t(textLength - 1));
+        std::memcpy(text, s.data(), n);
+        text[n] = '\0';
     }
 }
 

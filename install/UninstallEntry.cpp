@@ -1,6 +1,6 @@
 #include "install/UninstallEntry.h"
 
-#include <cstdio>
+#include <string>
 
 #include "install/Locations.h"
 #include "system/RunLog.h"
@@ -33,10 +33,13 @@ TEntryValue Number(const char* name, DWORD n) { return {name, REG_DWORD, std::st
 } // namespace
 
 std::string InstallDateText(const SYSTEMTIME& d) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%04u%02u%02u", unsigned(d.wYear) % 10000u,
-                  unsigned(d.wMonth) % 100u, unsigned(d.wDay) % 100u);
-    return buf;
+    // "%04u%02u%02u" by hand (see sys::HexCode on the printf family)
+    auto digits = [](unsigned value, size_t width) {   // value < 10^width
+        std::string n = std::to_string(value);
+        return std::string(width - n.size(), '0') + n;
+    };
+    return digits(unsigned(d.wYear) % 10000u, 4) + digits(unsigned(d.wMonth) % 100u, 2) +
+           digits(unsigned(d.wDay) % 100u, 2);
 }
 
 std::vector<TEntryValue> UninstallValues(const TEntryInputs& in) {

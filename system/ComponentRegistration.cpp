@@ -1,6 +1,6 @@
 #include "system/ComponentRegistration.h"
 
-#include <cstdio>
+#include <string>
 
 #include "system/FaultGuard.h"
 #include "system/RunLog.h"
@@ -26,9 +26,7 @@ std::string Describe(const RegisterResult& r) {
         text += " (" + SystemErrorText(r.Detail) + ")";
     } else if (r.Status == RegisterStatus::EntryPointFailed ||
                r.Status == RegisterStatus::Crashed) {
-        char hr[16];
-        std::snprintf(hr, sizeof hr, "0x%08lX", static_cast<unsigned long>(r.Detail));
-        text += std::string(" (") + hr + ")";
+        text += " (" + HexCode(r.Detail) + ")";
     }
     return text;
 }

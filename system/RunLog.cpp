@@ -84,4 +84,11 @@ std::string SystemErrorText(DWORD error) {
     return out;
 }
 
+std::string HexCode(DWORD code) {
+    std::string out = "0x00000000";
+    for (size_t i = out.size(); code != 0; code >>= 4)
+        out[--i] = "0123456789ABCDEF"[code & 15];
+    return out;
+}
+
 } // namespace sys

@@ -37,4 +37,9 @@ void RunLog(const std::string& text);
 // when the system has no text for it).
 std::string SystemErrorText(DWORD error);
 
+// "0x8007000E": a status or result code as eight upper-case hexadecimal
+// digits. (Formatted by hand: the C library's printf family would bring the
+// mingw runtime's whole formatter, some 25 KB, into setup.exe for this.)
+std::string HexCode(DWORD code);
+
 } // namespace sys

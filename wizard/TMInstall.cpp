@@ -3,8 +3,8 @@
 // CriticalError.
 #include <windows.h>
 
+#include <exception>
 #include <memory>
-#include <stdexcept>
 
 #include "archive/ZipBuilder.h"
 #include "inspection/THelp.h"
@@ -23,6 +23,18 @@
 namespace {
 
 const char kArchiveName[] = "qptinst.ilb";
+
+// The platform's registry error: an exception whose text the wizard shows.
+// (Its own class rather than std::runtime_error, whose message string costs
+// setup.exe about 40 KB of the C++ library, see system/LibraryErrors.cpp.)
+class ERegistryException : public std::exception {
+public:
+    explicit ERegistryException(std::string text) : text_(std::move(text)) {}
+    const char* what() const noexcept override { return text_.c_str(); }
+
+private:
+    std::string text_;
+};
 
 install::TInstallDirs DirsOf(const TM& m) {
     install::TInstallDirs d;
@@ -259,7 +271,7 @@ void TM::WriteUninstallEntry() {
     install::TStatus st = install::WriteUninstallEntry(install::UninstallValues(in));
     if (st.code == install::Code::UninstallKey) Fail(st.Number(), "uninstall entry: " + install::Describe(st));
     if (!st.Ok())   // no number of its own: raised like the platform's registry error
-        throw std::runtime_error("Failed to set data for '" + st.path + "'");
+        throw ERegistryException("Failed to set data for '" + st.path + "'");
     if (PrevInstalled) return;   // an update leaves the shortcuts as they are
 
     bool groupReady = false;

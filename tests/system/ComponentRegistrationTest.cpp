@@ -8,6 +8,7 @@
 
 #include "SystemTestSupport.h"
 #include "system/ComponentRegistration.h"
+#include "system/RunLog.h"
 #include "wizard/Seams.h"
 #include "wizard/TM.h"
 
@@ -121,6 +122,22 @@ TEST(RegisterComponent, RelativePathIsNotLoaded) {
     TM form("setup.exe /none");
     EXPECT_FALSE(form.RegisterComponent("ole32.dll", true));
     EXPECT_EQ(sys::CallRegistrationEntryPoint("ole32.dll", true).Status, S::LoadFailed);
+}
+
+// the code in the log line of a failed or crashed entry point
+TEST(RegisterComponent, DescriptionGivesTheCodeInHexadecimal) {
+    struct Case { DWORD code; const char* text; };
+    const Case cases[] = {{0, "0x00000000"},          {0x1A, "0x0000001A"},
+                          {DWORD(E_FAIL), "0x80004005"}, {EXCEPTION_ACCESS_VIOLATION, "0xC0000005"},
+                          {0xFFFFFFFF, "0xFFFFFFFF"}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(sys::HexCode(c.code), c.text);
+        sys::RegisterResult r;
+        r.Status = S::Crashed;
+        r.Detail = c.code;
+        const std::string d = sys::Describe(r);
+        EXPECT_EQ(d.substr(d.size() - 13), std::string(" (") + c.text + ")") << d;
+    }
 }
 
 } // namespace

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <stdexcept>
 #include <vector>
 
 #include "archive/Payload.h"
@@ -46,6 +45,13 @@ bool WriteAll(HANDLE h, const uint8_t* data, size_t n) {
     }
     return true;
 }
+
+// Next() asked once more than the reader delivered (never, as the copy step
+// asks): an exception of its own, with no string member (system/LibraryErrors.cpp).
+class TReaderEnded : public std::exception {
+public:
+    const char* what() const noexcept override { return "the archive reader has no more entries"; }
+};
 
 TReadEntry Failed(TReadEntry::State state, Code code, std::string path, std::string detail) {
     TReadEntry e;
@@ -205,7 +211,7 @@ TReadEntry TReadAhead::Next() {
     waiting_ = false;
     if (ready_.empty()) {
         TReadEntry e;
-        e.error = std::make_exception_ptr(std::logic_error("the archive reader has no more entries"));
+        e.error = std::make_exception_ptr(TReaderEnded());
         return e;
     }
     TReadEntry e = std::move(ready_.front());

@@ -67,6 +67,12 @@ bool TMemberExtractor::ExtractFromMemory(const void* zip, uint64_t size,
     return zip_->ExtractSingleFromMemory(zip, size, memberName, target) == 0;
 }
 
+bool TMemberExtractor::ExtractToMemory(const void* zip, uint64_t size,
+                                       const std::string& memberName, uint64_t maxSize,
+                                       std::vector<uint8_t>& out, uint32_t& dosDate) {
+    return zip_->ExtractSingleToMemory(zip, size, memberName, maxSize, out, dosDate) == 0;
+}
+
 bool CheckDigest(const std::string& path, const std::string& digest) {
     std::string hex;
     if (!ilb::Md5HexOfFile(path, hex)) return false;

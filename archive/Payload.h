@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class TZipBuilder;
 namespace ilb {
@@ -57,6 +58,12 @@ public:
     // target) when anything is not as expected.
     bool ExtractFromMemory(const void* zip, uint64_t size, const std::string& memberName,
                            const std::string& target);
+
+    // The same member into memory when it is at most maxSize bytes: its
+    // bytes and its date (MS-DOS form); false when anything is not as
+    // expected or the member is larger.
+    bool ExtractToMemory(const void* zip, uint64_t size, const std::string& memberName,
+                         uint64_t maxSize, std::vector<uint8_t>& out, uint32_t& dosDate);
 
 private:
     std::unique_ptr<TZipBuilder> zip_;

@@ -14,6 +14,7 @@ struct TZipBuilder::Api {
     decltype(&UnzExtractAll) ExtractAll = nullptr;
     decltype(&UnzCopyFile) Copy = nullptr;
     decltype(&UnzExtractSingleFromMemory) FromMemory = nullptr;
+    decltype(&UnzExtractSingleToMemory) ToMemory = nullptr;
 };
 
 namespace {
@@ -82,8 +83,10 @@ bool TZipBuilder::Load() {
     api_->Copy = reinterpret_cast<decltype(api_->Copy)>(get("UnzCopyFile"));
     api_->FromMemory =
         reinterpret_cast<decltype(api_->FromMemory)>(get("UnzExtractSingleFromMemory"));
+    api_->ToMemory =
+        reinterpret_cast<decltype(api_->ToMemory)>(get("UnzExtractSingleToMemory"));
     if (!api_->List || !api_->ExtractOne || !api_->ExtractAll || !api_->Copy ||
-        !api_->FromMemory) {
+        !api_->FromMemory || !api_->ToMemory) {
         FreeLibrary(h);
         *api_ = Api();
         return false;
@@ -205,6 +208,32 @@ int TZipBuilder::ExtractSingleFromMemory(const void* zip, uint64_t size,
         return UNZ_ERR_OPEN;
     }
     return api_->FromMemory(zip, size, memberName.c_str(), Password.c_str(), targetPath.c_str());
+}
+
+int TZipBuilder::ExtractSingleToMemory(const void* zip, uint64_t size,
+                                       const std::string& memberName, uint64_t maxSize,
+                                       std::vector<uint8_t>& out, uint32_t& dosDate) {
+    out.clear();
+    if (!Load()) {
+        DllMissing();
+        return UNZ_ERR_OPEN;
+    }
+    unsigned long long memberSize = 0;
+    unsigned long date = 0;
+    // the first call finds the member and tells its size, the second decodes it
+    int rc = api_->ToMemory(zip, size, memberName.c_str(), Password.c_str(), nullptr, 0,
+                            &memberSize, &date);
+    if (rc != UNZ_OK && rc != UNZ_ERR_WRITE) return rc;
+    if (memberSize > maxSize) return UNZ_ERR_WRITE;
+    out.resize(size_t(memberSize));
+    rc = api_->ToMemory(zip, size, memberName.c_str(), Password.c_str(), out.data(), memberSize,
+                        &memberSize, &date);
+    if (rc != UNZ_OK) {
+        out.clear();
+        return rc;
+    }
+    dosDate = uint32_t(date);
+    return UNZ_OK;
 }
 
 bool TZipBuilder::CopyFile(const std::string& source, const std::string& target) {

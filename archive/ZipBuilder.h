@@ -98,6 +98,12 @@ public:
     // the library's error code; raises no event.
     int ExtractSingleFromMemory(const void* zip, uint64_t size, const std::string& memberName,
                                 const std::string& targetPath);
+    // The same member into memory (UnzDll.h's UnzExtractSingleToMemory):
+    // out gets its bytes and dosDate its date (MS-DOS form) when it is at
+    // most maxSize bytes; a larger member is not decoded (UNZ_ERR_WRITE).
+    // 0 (UNZ_OK) or the library's error code; raises no event.
+    int ExtractSingleToMemory(const void* zip, uint64_t size, const std::string& memberName,
+                              uint64_t maxSize, std::vector<uint8_t>& out, uint32_t& dosDate);
     // Copies source over target (replaced), keeping the source's date.
     // Returns true on success.
     bool CopyFile(const std::string& source, const std::string& target);

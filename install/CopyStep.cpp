@@ -55,6 +55,71 @@ TStatus EntryFails(Code code, const std::string& staged, const std::string& path
     return TStatus::Fail(code, path, detail);
 }
 
+// The run log's line of a placed entry.
+void LogPlaced(const TPlacement& plan, const std::string& name, const ilb::EntryRecord& record) {
+    switch (plan.action) {
+    case Action::Move: sys::RunLog("placed " + plan.target); break;
+    case Action::MoveAndCopy: sys::RunLog("placed " + plan.target + " and " + plan.secondTarget); break;
+    case Action::ExtractPresets: sys::RunLog("unpacked " + name + " into " + plan.target); break;
+    case Action::Discard: sys::RunLog("not installed: " + name + " (kind " + std::to_string(record.Kind) + ")"); break;
+    }
+}
+
+// Writes a member held in memory to the new file staged (with its date);
+// false with GetLastError set, and no file, when it cannot be.
+bool StageBytes(const TReadEntry& entry, const std::string& staged) {
+    sys::TFileHandle out(CreateFileA(staged.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                     FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!out) return false;
+    const uint8_t* p = entry.memberBytes.data();
+    size_t left = entry.memberBytes.size();
+    bool ok = true;
+    while (ok && left > 0) {
+        DWORD written = 0;
+        ok = WriteFile(out.get(), p, DWORD(left), &written, nullptr) != 0;
+        if (ok && written == 0) {
+            SetLastError(ERROR_DISK_FULL);
+            ok = false;
+        }
+        p += written;
+        left -= written;
+    }
+    if (ok && entry.memberTime) {
+        FILETIME t;
+        t.dwLowDateTime = DWORD(entry.memberTime);
+        t.dwHighDateTime = DWORD(entry.memberTime >> 32);
+        SetFileTime(out.get(), nullptr, nullptr, &t);
+    }
+    DWORD e = GetLastError();
+    out.reset();
+    if (!ok) {
+        DeleteFileA(staged.c_str());
+        SetLastError(e);
+    }
+    return ok;
+}
+
+// An entry whose member the reader holds in memory, checked there: its
+// digest goes to the host, and the bytes to the target(s), each written
+// beside its target and renamed over it as CopyFileOver does.
+TStatus PlaceFromMemory(TCopyHost& host, const std::string& staged, const TReadEntry& entry,
+                        const TPlacement& plan) {
+    if (!host.CheckComputedDigest(staged, entry.memberMd5, entry.digest))
+        return EntryFails(Code::DigestDiffers, staged, staged, "expected MD5 " + entry.digest);
+    const std::vector<uint8_t>& bytes = entry.memberBytes;
+    if (plan.action == Action::Move || plan.action == Action::MoveAndCopy) {
+        if (!sys::WriteFileOver(bytes.data(), bytes.size(), entry.memberTime, plan.target))
+            return EntryFails(Code::NotPlaced, staged, plan.target,
+                              sys::SystemErrorText(GetLastError()));
+        if (plan.action == Action::MoveAndCopy &&
+            !sys::WriteFileOver(bytes.data(), bytes.size(), entry.memberTime, plan.secondTarget))
+            return EntryFails(Code::NotPlaced, staged, plan.secondTarget,
+                              sys::SystemErrorText(GetLastError()));
+    }
+    LogPlaced(plan, ilb::StoredNameText(entry.record), entry.record);
+    return TStatus();
+}
+
 // One entry from its decrypted payload on: unzip, check, place. The reader
 // has decrypted the payload into a scratch file, which becomes S.w here.
 TStatus InstallEntry(const TCopyRequest& rq, TCopyHost& host, const std::string& stageDir,
@@ -70,7 +135,17 @@ TStatus InstallEntry(const TCopyRequest& rq, TCopyHost& host, const std::string&
     if (!sys::DeleteFileForce(staged))
         return TStatus::Fail(Code::NotDecrypted, staged, "cannot replace the file lying there");
     if (entry.state != TReadEntry::State::Ready) return entry.status;
-    if (!entry.member.Path().empty()) {
+    if (entry.inMemory) {
+        TPlacement plan = PlanPlacement(record.Kind, rq.update, rq.dirs, ilb::TargetName(record));
+        if (plan.action != Action::ExtractPresets) return PlaceFromMemory(host, staged, entry, plan);
+        // the zip component unpacks the presets from a file: staged as any other
+        if (!StageBytes(entry, staged))
+            return EntryFails(Code::NotUnzipped, staged, staged,
+                              "cannot stage the extracted member: " +
+                                  sys::SystemErrorText(GetLastError()));
+        entry.memberBytes.clear();
+        entry.memberBytes.shrink_to_fit();
+    } else if (!entry.member.Path().empty()) {
         // the reader has taken the member out already: it becomes S
         if (!MoveFileExA(entry.member.Path().c_str(), staged.c_str(), 0))
             return EntryFails(Code::NotUnzipped, staged, staged,
@@ -130,12 +205,7 @@ TStatus InstallEntry(const TCopyRequest& rq, TCopyHost& host, const std::string&
     // is not installed the deletion is all there is
     if (!sys::DeleteFileForce(staged))
         return TStatus::Fail(Code::NotPlaced, staged, "cannot delete the staged file");
-    switch (plan.action) {
-    case Action::Move: sys::RunLog("placed " + plan.target); break;
-    case Action::MoveAndCopy: sys::RunLog("placed " + plan.target + " and " + plan.secondTarget); break;
-    case Action::ExtractPresets: sys::RunLog("unpacked " + name + " into " + plan.target); break;
-    case Action::Discard: sys::RunLog("not installed: " + name + " (kind " + std::to_string(record.Kind) + ")"); break;
-    }
+    LogPlaced(plan, name, record);
     return TStatus();
 }
 
@@ -232,6 +302,7 @@ TStatus RunCopyStep(const TCopyRequest& rq, TCopyHost& host) {
     ahead.scrambleKey = rq.scrambleKey;
     ahead.entryCount = header.EntryCount;
     ahead.zipPassword = rq.zipPassword;
+    ahead.membersInMemory = rq.membersInMemory;
     TReadAhead reader(src, ahead);
     for (uint32_t i = 0; i < header.EntryCount; ++i) {
         TReadEntry entry = reader.Next();

@@ -13,6 +13,10 @@
 //            entry is still to be unzipped
 //   S        the extracted member (the reader's, renamed, or the host's
 //            unzip of S.w, which deletes S.w)
+// A small member the reader has extracted into memory (with its MD5
+// digest) is checked and written to its target(s) straight from there: no
+// file of that entry is staged at all, except for the presets zip, which
+// the zip component unpacks from S.
 // From the digest check until the file is placed, S is held open with
 // deny-write, deny-delete sharing, so no other process can change or swap
 // the file between the check and the copy. The stage folder is the setup
@@ -50,6 +54,11 @@ public:
     // staged + ".w" -> staged (the member named memberName), deleting staged + ".w"
     virtual bool UnzipSingle(const std::string& staged, const std::string& memberName) = 0;
     virtual bool CheckDigest(const std::string& staged, const std::string& digest) = 0;
+    // The same for an entry whose member was extracted into memory (nothing
+    // lies at staged): md5 is the digest of its bytes (hex, computed while
+    // it was read ahead); true when it equals digest.
+    virtual bool CheckComputedDigest(const std::string& staged, const std::string& md5,
+                                     const std::string& digest) = 0;
     // unpacks the presets zip into AppDir + "presets"; false when it lists no member
     virtual bool ExtractPresets(const std::string& zipPath) = 0;
 };
@@ -60,6 +69,9 @@ struct TCopyRequest {
     uint8_t scrambleKey = 0;   // the archive's scramble byte
     std::string zipPassword;   // of the payload zips (the one PrepareZip gives the host's)
     bool update = false;       // an earlier installation is updated
+    // small members are checked and placed from memory (false: every entry
+    // is staged as a file and checked through CheckDigest)
+    bool membersInMemory = true;
     TInstallDirs dirs;
 };
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "archive/Payload.h"
+#include "archive/IlbFormat.h"
 #include "archive/PayloadCrypto.h"
 #include "install/StageSpace.h"
 #include "system/Files.h"
@@ -152,6 +153,21 @@ void TReadAhead::TakeMemberOut(TReadEntry& e, uint32_t index) {
     std::string member = settings_.stageDir + "~corvana-setup-read-ahead-" +
                          std::to_string(GetCurrentProcessId()) + "-" + std::to_string(index) +
                          "-member.tmp";
+    uint32_t dosDate = 0;
+    if (!e.zipBytes.empty() && settings_.membersInMemory &&
+        extractor_->ExtractToMemory(e.zipBytes.data(), e.zipBytes.size(), name, kInMemoryMember,
+                                    e.memberBytes, dosDate)) {
+        // a small member stays in memory, checked here already
+        e.memberMd5 = ilb::Md5Hex(e.memberBytes.data(), e.memberBytes.size());
+        FILETIME local, utc;
+        if (DosDateTimeToFileTime(WORD(dosDate >> 16), WORD(dosDate), &local) &&
+            LocalFileTimeToFileTime(&local, &utc))
+            e.memberTime = (uint64_t(utc.dwHighDateTime) << 32) | utc.dwLowDateTime;
+        e.inMemory = true;
+        e.zipBytes.clear();
+        e.zipBytes.shrink_to_fit();
+        return;
+    }
     if (!e.zipBytes.empty()) {
         // straight from memory into the file handed over (made new: a file
         // lying there already makes this fail, and the copy step unzips)
@@ -234,7 +250,7 @@ void TReadAhead::Run() {
             if (e.state == TReadEntry::State::Ready && !Stopping() &&
                 (!e.zipBytes.empty() || CopyStepBusy()))
                 TakeMemberOut(e, i);
-            if (e.state == TReadEntry::State::Ready && e.member.Path().empty() &&
+            if (e.state == TReadEntry::State::Ready && !e.inMemory && e.member.Path().empty() &&
                 e.zip.Path().empty())
                 e = SpillZip(std::move(e), i);
         } catch (...) {

@@ -14,7 +14,10 @@
 // The unzip goes to whichever side has time: while the copy step is busy
 // with an earlier entry, the reader takes the member out itself
 // (archive::TMemberExtractor, from memory or from the scratch zip) and hands
-// over the extracted file; when the copy step already waits for the entry,
+// over the extracted file, or, for a payload held in memory whose member is
+// at most kInMemoryMember bytes, the member's bytes themselves with their
+// MD5 digest (computed here, on the reader's thread): such an entry never
+// has a file in the stage folder at all. When the copy step already waits for the entry,
 // the reader hands the decrypted zip over at once (as a scratch file) and
 // the copy step unzips it with the wizard's zip component. Whatever the
 // reader's unzip does not like (not exactly one member, nothing extracted,
@@ -37,7 +40,9 @@
 // it unless the copy step takes it). The reader is joined when TReadAhead
 // goes (Stop): after a stop, an exception on the copy step's side or the
 // last entry alike; scratch files of entries not taken are deleted then.
-// At most kDepth entries wait decrypted; the wait for one more entry ends
+// At most kDepth entries wait decrypted (with the one the copy step works on
+// and the one the reader reads, at most kDepth + 2 payloads or members of up
+// to 8 MB each are in memory at once); the wait for one more entry ends
 // when the reader delivers it or ends itself, and the reader checks for a
 // stop between blocks, so neither side can hang on the other.
 #pragma once
@@ -91,6 +96,13 @@ struct TReadEntry {
     ilb::EntryRecord record{};
     TScratchFile zip;      // Ready: the decrypted zip, unless member is set
     TScratchFile member;   // Ready: the member already taken out of it
+    // Ready, when inMemory: the member's bytes (neither zip nor member is
+    // set), their MD5 digest (hex) and the member's date (a FILETIME's
+    // value; 0 when it cannot be told)
+    bool inMemory = false;
+    std::vector<uint8_t> memberBytes;
+    std::string memberMd5;
+    uint64_t memberTime = 0;
     std::exception_ptr error;
     // inside the reader only: a small decrypted zip still in memory (it
     // becomes `member` or `zip` before the entry is handed over)
@@ -103,6 +115,7 @@ struct TReadAheadSettings {
     uint8_t scrambleKey = 0;
     uint32_t entryCount = 0;
     std::string zipPassword;   // of the payload zips
+    bool membersInMemory = true;   // small members may be handed over in memory
 };
 
 class TReadAhead {
@@ -112,6 +125,8 @@ public:
     // payloads up to this size are decrypted into memory and unzipped from
     // there (no scratch zip file) when the copy step is busy
     static constexpr uint32_t kInMemoryPayload = 8u << 20;
+    // members up to this size of such payloads are handed over in memory
+    static constexpr uint32_t kInMemoryMember = 8u << 20;
 
     // Starts reading at once; `archive` stands just after the header and is
     // the reader's alone until Stop() has returned.

@@ -2,6 +2,8 @@
 // parents, and copies that replace a target even when it is read-only,
 // hidden or a system file (CopyFile refuses such a target on its own).
 #pragma once
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace sys {
@@ -26,6 +28,11 @@ bool MakeReplaceable(const std::string& path);
 // failure (full disk, target in use, a folder at the target) leaves the old
 // target unchanged and no partial file; GetLastError tells why.
 bool CopyFileOver(const std::string& source, const std::string& target);
+
+// The same with the new content given in memory (size bytes at data);
+// lastWrite (a FILETIME's value, 0: the time of writing) becomes the
+// target's date.
+bool WriteFileOver(const void* data, size_t size, uint64_t lastWrite, const std::string& target);
 
 // Deletes a file, also a read-only one; true when it is gone afterwards
 // (also when it was not there).

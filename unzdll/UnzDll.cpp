@@ -328,6 +328,38 @@ int UNZ_API UnzExtractAll(const char* zipPath, const char* password, const char*
     return done;
 }
 
+namespace {
+
+// The single file member of a zip in memory, named memberName, with a plain
+// file name: UNZ_OK with f standing on it and m filled, or the error code of
+// the FromMemory exports.
+int FindSingleMember(unzFile f, const char* memberName, Member& m) {
+    int count = 0;
+    unz_file_pos at{};
+    for (int rc = unzGoToFirstFile(f); rc == UNZ_OK; rc = unzGoToNextFile(f)) {
+        Member each;
+        if (!CurrentMember(f, each)) return int(UNZ_ERR_OPEN);
+        if (each.IsFolder()) continue;
+        if (++count > 1) return int(UNZ_ERR_NOT_FOUND);
+        unzGetFilePos(f, &at);
+    }
+    if (count != 1 || unzGoToFilePos(f, &at) != UNZ_OK) return int(UNZ_ERR_NOT_FOUND);
+    if (!CurrentMember(f, m)) return int(UNZ_ERR_OPEN);
+    if (_stricmp(m.name.c_str(), memberName) != 0 &&
+        _stricmp(BaseName(m.name).c_str(), memberName) != 0)
+        return int(UNZ_ERR_NOT_FOUND);
+    std::string rel;
+    if (!RelativeTarget(m.name, false, rel)) return int(UNZ_ERR_UNSAFE_NAME);
+    return int(UNZ_OK);
+}
+
+struct ZipCloser {
+    unzFile f;
+    ~ZipCloser() { unzClose(f); }
+};
+
+} // namespace
+
 int UNZ_API UnzExtractSingleFromMemory(const void* zipData, unsigned long long size,
                                        const char* memberName, const char* password,
                                        const char* targetPath) {
@@ -337,28 +369,10 @@ int UNZ_API UnzExtractSingleFromMemory(const void* zipData, unsigned long long s
         MemoryZip mem{static_cast<const unsigned char*>(zipData), size, 0};
         unzFile f = mem.OpenZip();
         if (!f) return int(UNZ_ERR_OPEN);
-        struct Closer {
-            unzFile f;
-            ~Closer() { unzClose(f); }
-        } closer{f};
-        // exactly one file member, and where it is
-        int count = 0;
-        unz_file_pos at{};
-        for (int rc = unzGoToFirstFile(f); rc == UNZ_OK; rc = unzGoToNextFile(f)) {
-            Member m;
-            if (!CurrentMember(f, m)) return int(UNZ_ERR_OPEN);
-            if (m.IsFolder()) continue;
-            if (++count > 1) return int(UNZ_ERR_NOT_FOUND);
-            unzGetFilePos(f, &at);
-        }
-        if (count != 1 || unzGoToFilePos(f, &at) != UNZ_OK) return int(UNZ_ERR_NOT_FOUND);
+        ZipCloser closer{f};
         Member m;
-        if (!CurrentMember(f, m)) return int(UNZ_ERR_OPEN);
-        if (_stricmp(m.name.c_str(), memberName) != 0 &&
-            _stricmp(BaseName(m.name).c_str(), memberName) != 0)
-            return int(UNZ_ERR_NOT_FOUND);
-        std::string rel;
-        if (!RelativeTarget(m.name, false, rel)) return int(UNZ_ERR_UNSAFE_NAME);
+        int found = FindSingleMember(f, memberName, m);
+        if (found != UNZ_OK) return found;
         HANDLE h = INVALID_HANDLE_VALUE;
         int rc = unz::DecodeCurrent(
             f, m, password,
@@ -375,6 +389,40 @@ int UNZ_API UnzExtractSingleFromMemory(const void* zipData, unsigned long long s
         if (rc == UNZ_OK) SetDosTime(h, m.info.dosDate);
         CloseHandle(h);
         if (rc != UNZ_OK) DeleteFileA(targetPath);
+        return rc;
+    });
+}
+
+int UNZ_API UnzExtractSingleToMemory(const void* zipData, unsigned long long size,
+                                     const char* memberName, const char* password, void* buffer,
+                                     unsigned long long capacity, unsigned long long* memberSize,
+                                     unsigned long* dosDate) {
+    return Guarded(UNZ_ERR_INTERNAL, [&] {
+        if (!zipData || !memberName || !*memberName || !memberSize || !dosDate ||
+            (capacity && !buffer))
+            return int(UNZ_ERR_ARGS);
+        *memberSize = 0;
+        *dosDate = 0;
+        MemoryZip mem{static_cast<const unsigned char*>(zipData), size, 0};
+        unzFile f = mem.OpenZip();
+        if (!f) return int(UNZ_ERR_OPEN);
+        ZipCloser closer{f};
+        Member m;
+        int found = FindSingleMember(f, memberName, m);
+        if (found != UNZ_OK) return found;
+        *memberSize = m.info.uncompressed_size;
+        *dosDate = m.info.dosDate;
+        if (m.info.uncompressed_size > capacity) return int(UNZ_ERR_WRITE);
+        unsigned long long used = 0;
+        int rc = unz::DecodeCurrent(
+            f, m, password, [] { return true; },
+            [&](const char* data, size_t n) {
+                // DecodeCurrent never gives more than the announced size
+                if (n > capacity - used) return false;
+                std::memcpy(static_cast<char*>(buffer) + used, data, n);
+                used += n;
+                return true;
+            });
         return rc;
     });
 }

@@ -104,6 +104,21 @@ UNZ_DECL int UNZ_API UnzExtractSingleFromMemory(const void* zip, unsigned long l
                                                const char* memberName, const char* password,
                                                const char* targetPath);
 
+/* The same member as UnzExtractSingleFromMemory, into memory: its bytes go
+ * into buffer (capacity bytes; buffer may be null when capacity is 0).
+ * *memberSize receives the member's size as the zip's directory announces
+ * it and *dosDate its date (MS-DOS form: date in the high word, time in the
+ * low word), as soon as the member is found. A member larger than capacity
+ * is not decoded: the answer is UNZ_ERR_WRITE (ask again with a buffer of
+ * *memberSize bytes). Returns UNZ_OK (exactly *memberSize bytes written, CRC
+ * checked) or the error codes of UnzExtractSingleFromMemory; after an error
+ * the buffer's content is undefined. */
+UNZ_DECL int UNZ_API UnzExtractSingleToMemory(const void* zip, unsigned long long size,
+                                             const char* memberName, const char* password,
+                                             void* buffer, unsigned long long capacity,
+                                             unsigned long long* memberSize,
+                                             unsigned long* dosDate);
+
 /* Copies source over target (an existing target is replaced, also when it
  * is read-only); the copy keeps the source's last-write time. Returns
  * UNZ_OK, UNZ_ERR_OPEN (source unreadable) or UNZ_ERR_WRITE. */

@@ -6,6 +6,7 @@
 #include <exception>
 #include <memory>
 
+#include "archive/PayloadCrypto.h"
 #include "archive/ZipBuilder.h"
 #include "inspection/THelp.h"
 #include "install/CopyStep.h"
@@ -122,6 +123,10 @@ public:
     }
     bool CheckDigest(const std::string& staged, const std::string& digest) override {
         return help_->CheckDigest(staged, digest);
+    }
+    bool CheckComputedDigest(const std::string&, const std::string& md5,
+                             const std::string& digest) override {
+        return ilb::DigestEquals(md5, digest);
     }
     bool ExtractPresets(const std::string& zipPath) override { return m_.ExtractPresets(zipPath); }
 

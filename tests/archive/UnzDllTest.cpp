@@ -22,7 +22,9 @@ protected:
         Copy = reinterpret_cast<decltype(&UnzCopyFile)>(GetProcAddress(dll, "UnzCopyFile"));
         FromMemory = reinterpret_cast<decltype(&UnzExtractSingleFromMemory)>(
             GetProcAddress(dll, "UnzExtractSingleFromMemory"));
-        ASSERT_TRUE(List && One && All && Copy && FromMemory);
+        ToMemory = reinterpret_cast<decltype(&UnzExtractSingleToMemory)>(
+            GetProcAddress(dll, "UnzExtractSingleToMemory"));
+        ASSERT_TRUE(List && One && All && Copy && FromMemory && ToMemory);
         base = dir / "base\\";
         CreateDirectoryA(base.c_str(), nullptr);
     }
@@ -56,6 +58,7 @@ protected:
     decltype(&UnzExtractAll) All = nullptr;
     decltype(&UnzCopyFile) Copy = nullptr;
     decltype(&UnzExtractSingleFromMemory) FromMemory = nullptr;
+    decltype(&UnzExtractSingleToMemory) ToMemory = nullptr;
     TempDir dir;
     std::string base;
 };
@@ -194,6 +197,64 @@ TEST_F(UnzDll, SingleMemberFromMemoryIntoANewFile) {
     EXPECT_EQ(ReadFile(target), "previous") << "an existing file is never touched";
     EXPECT_EQ(FromMemory("not a zip", 9, "0001a.bin", "pw", (base + "x").c_str()), UNZ_ERR_OPEN);
     EXPECT_EQ(FromMemory(nullptr, 0, "0001a.bin", "pw", target.c_str()), UNZ_ERR_ARGS);
+}
+
+// The same member into memory: its size and date first, the bytes only
+// into a buffer that holds them, with the same refusals as into a file.
+TEST_F(UnzDll, SingleMemberFromMemoryIntoMemory) {
+    std::string good = Noise(40000, 5);
+    auto zipOf = [&](const std::vector<std::pair<std::string, std::string>>& members) {
+        DeleteFileA((dir / "m.zip").c_str());
+        MakeZip(dir / "m.zip", members, "pw");
+        return ReadFile(dir / "m.zip");
+    };
+    std::string one = zipOf({{"0001a.bin", good}});
+    std::string two = zipOf({{"0001a.bin", good}, {"0001b.bin", "b"}});
+    std::string cut = one.substr(0, one.size() / 2);
+    // the date the file variant gives the member's file
+    const std::string file = base + "date.tmp";
+    ASSERT_EQ(FromMemory(one.data(), one.size(), "0001a.bin", "pw", file.c_str()), UNZ_OK);
+    WIN32_FILE_ATTRIBUTE_DATA fa{};
+    ASSERT_TRUE(GetFileAttributesExA(file.c_str(), GetFileExInfoStandard, &fa));
+    struct Case {
+        const char* what;
+        const std::string& zip;
+        const char* member;
+        const char* password;
+        size_t capacity;
+        int expected;
+    };
+    const Case cases[] = {
+        {"one member", one, "0001A.BIN", "pw", good.size(), UNZ_OK},
+        {"buffer one byte short", one, "0001a.bin", "pw", good.size() - 1, UNZ_ERR_WRITE},
+        {"size asked", one, "0001a.bin", "pw", 0, UNZ_ERR_WRITE},
+        {"two members", two, "0001a.bin", "pw", good.size(), UNZ_ERR_NOT_FOUND},
+        {"another name", one, "0001b.bin", "pw", good.size(), UNZ_ERR_NOT_FOUND},
+        {"wrong password", one, "0001a.bin", "PW", good.size(), UNZ_ERR_PASSWORD},
+        {"cut short", cut, "0001a.bin", "pw", good.size(), UNZ_ERR_OPEN},
+    };
+    for (const Case& c : cases) {
+        std::string out(c.capacity, '\0');
+        unsigned long long size = 1;
+        unsigned long date = 1;
+        EXPECT_EQ(ToMemory(c.zip.data(), c.zip.size(), c.member, c.password,
+                           c.capacity ? &out[0] : nullptr, c.capacity, &size, &date),
+                  c.expected)
+            << c.what;
+        if (c.expected == UNZ_OK || c.expected == UNZ_ERR_WRITE) {
+            EXPECT_EQ(size, good.size()) << c.what;
+            FILETIME local, utc;
+            ASSERT_TRUE(DosDateTimeToFileTime(WORD(date >> 16), WORD(date), &local)) << c.what;
+            ASSERT_TRUE(LocalFileTimeToFileTime(&local, &utc));
+            EXPECT_EQ(CompareFileTime(&utc, &fa.ftLastWriteTime), 0) << c.what;
+        }
+        if (c.expected == UNZ_OK) EXPECT_TRUE(out == good) << c.what;
+    }
+    unsigned long long size = 0;
+    unsigned long date = 0;
+    EXPECT_EQ(ToMemory(nullptr, 0, "0001a.bin", "pw", nullptr, 0, &size, &date), UNZ_ERR_ARGS);
+    EXPECT_EQ(ToMemory(one.data(), one.size(), "0001a.bin", "pw", nullptr, 10, &size, &date),
+              UNZ_ERR_ARGS);
 }
 
 TEST_F(UnzDll, CopyReplacesTargetAndKeepsTheDate) {

@@ -1,12 +1,13 @@
 // The copy step over small archives written by the tests: every kind placed
 // in a fresh install and in an update, targets that are read-only or hidden,
 // each stop with its code and nothing placed or staged after it, the staged
-// file held during the check, and staging outside a setup folder that
+// file held during the check, members checked and placed from memory, and staging outside a setup folder that
 // cannot be written.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
+#include <map>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -30,10 +31,16 @@ protected:
         dirs = DirsBelow(base.path());
         ASSERT_TRUE(install::CreateDirectoryTree(dirs).Ok());
     }
-    install::TStatus Run(const ArchiveSpec& spec, bool update = false) {
+    install::TStatus Run(const ArchiveSpec& spec, bool update = false, bool inMemory = true) {
         testutil::WriteFile(setup + "qptinst.ilb", ArchiveBytes(spec));
+        return RunAgain(update, inMemory);
+    }
+    // the archive written last once more
+    install::TStatus RunAgain(bool update, bool inMemory) {
         host = std::make_unique<TestHost>(dirs);
-        return install::RunCopyStep(RequestFor(setup, dirs, update), *host);
+        install::TCopyRequest rq = RequestFor(setup, dirs, update);
+        rq.membersInMemory = inMemory;
+        return install::RunCopyStep(rq, *host);
     }
     // what the setup folder holds besides the archive
     std::set<std::string> Staged() const {
@@ -384,6 +391,66 @@ INSTANTIATE_TEST_SUITE_P(
                       HeaderCase{"ThirtyBytes", 30, false, false, Code::ShortHeader}),
     [](const ::testing::TestParamInfo<HeaderCase>& i) { return std::string(i.param.name); });
 
+// A file's content and last-write time.
+std::string ContentAndDate(const std::string& path) {
+    WIN32_FILE_ATTRIBUTE_DATA a{};
+    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &a)) return "(missing)";
+    return testutil::ReadFile(path) + " @" + std::to_string(a.ftLastWriteTime.dwHighDateTime) +
+           ":" + std::to_string(a.ftLastWriteTime.dwLowDateTime);
+}
+
+TEST_F(CopyStep, MembersInMemoryArePlacedAsStagedMembersWithTheirDates) {
+    ASSERT_TRUE(Run(EveryKind(), false, false).Ok());
+    EXPECT_EQ(host->fileChecks, 11);
+    EXPECT_EQ(host->memoryChecks, 0);
+    std::map<std::string, std::string> staged;
+    for (const std::string& f : ListTree(base.path()))
+        if (f.back() != '\\') staged[f] = ContentAndDate(base.path() + f);
+
+    // the same archive again, small members in memory: every target is
+    // written once more, with the same bytes and the member's date
+    install::TStatus st = RunAgain(false, true);
+    ASSERT_TRUE(st.Ok()) << install::Describe(st);
+    EXPECT_EQ(host->memoryChecks, 10);
+    EXPECT_EQ(host->fileChecks, 1) << "the presets zip is unpacked from a staged file";
+    std::map<std::string, std::string> inMemory;
+    for (const std::string& f : ListTree(base.path()))
+        if (f.back() != '\\') inMemory[f] = ContentAndDate(base.path() + f);
+    EXPECT_EQ(inMemory, staged);
+    EXPECT_TRUE(Staged().empty());
+}
+
+TEST_F(CopyStep, DigestRefusedByTheHostForAMemberInMemoryStopsAtThatEntry) {
+    ArchiveSpec spec;
+    spec.entries = {E(1, "0001first.txt", "first"), E(1, "0001second.txt", "second"),
+                    E(1, "0001third.txt", "third")};
+    testutil::WriteFile(setup + "qptinst.ilb", ArchiveBytes(spec));
+    TestHost h(dirs);
+    h.refuseComputed = true;
+    install::TStatus st = install::RunCopyStep(RequestFor(setup, dirs), h);
+    EXPECT_EQ(st.code, Code::DigestDiffers) << install::Describe(st);
+    EXPECT_EQ(st.path, setup + "0001first.txt");
+    EXPECT_EQ(h.memoryChecks, 1);
+    EXPECT_FALSE(testutil::Exists(dirs.AppDir + "first.txt"));
+    EXPECT_FALSE(testutil::Exists(dirs.AppDir + "second.txt"));
+    EXPECT_TRUE(Staged().empty()) << *Staged().begin();
+}
+
+TEST_F(CopyStep, DigestMismatchOfAStagedMemberStopsWithItsCode) {
+    ArchiveSpec spec;
+    spec.entries = {E(1, "0001first.txt", "first"), E(1, "0001second.txt", "second"),
+                    E(1, "0001third.txt", "third")};
+    spec.entries[1].digest = ilb::Md5Hex("other", 5);
+    install::TStatus st = Run(spec, false, false);
+    EXPECT_EQ(st.code, Code::DigestDiffers) << install::Describe(st);
+    EXPECT_EQ(st.path, setup + "0001second.txt");
+    EXPECT_EQ(host->fileChecks, 2);
+    EXPECT_EQ(host->memoryChecks, 0);
+    EXPECT_EQ(testutil::ReadFile(dirs.AppDir + "first.txt"), "first");
+    EXPECT_FALSE(testutil::Exists(dirs.AppDir + "second.txt"));
+    EXPECT_TRUE(Staged().empty()) << *Staged().begin();
+}
+
 TEST_F(CopyStep, StagedFileCannotBeChangedOrSwappedWhileChecked) {
     ArchiveSpec spec;
     spec.entries = {E(1, "0001Norvex2.exe", "program")};
@@ -405,7 +472,10 @@ TEST_F(CopyStep, StagedFileCannotBeChangedOrSwappedWhileChecked) {
         EXPECT_NE(r, INVALID_HANDLE_VALUE);
         if (r != INVALID_HANDLE_VALUE) CloseHandle(r);
     };
-    install::TStatus st = install::RunCopyStep(RequestFor(setup, dirs), h);
+    // held only where a member is staged as a file (in memory nobody can reach it)
+    install::TCopyRequest rq = RequestFor(setup, dirs);
+    rq.membersInMemory = false;
+    install::TStatus st = install::RunCopyStep(rq, h);
     EXPECT_TRUE(st.Ok()) << install::Describe(st);
     EXPECT_EQ(tries, 1);
     EXPECT_EQ(testutil::ReadFile(dirs.AppDir + "Norvex2.exe"), "program");

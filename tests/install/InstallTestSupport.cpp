@@ -127,7 +127,14 @@ bool TestHost::UnzipSingle(const std::string& staged, const std::string& member)
     return true;
 }
 
+bool TestHost::CheckComputedDigest(const std::string&, const std::string& md5,
+                                   const std::string& digest) {
+    ++memoryChecks;
+    return !refuseComputed && ilb::DigestEquals(md5, digest);
+}
+
 bool TestHost::CheckDigest(const std::string& staged, const std::string& digest) {
+    ++fileChecks;
     if (duringCheck) duringCheck(staged);
     std::string hex;
     return ilb::Md5HexOfFile(staged, hex) && ilb::DigestEquals(hex, digest);

@@ -60,6 +60,8 @@ public:
     void EntryStarted(uint32_t index, uint32_t count, const std::string& targetName) override;
     bool UnzipSingle(const std::string& staged, const std::string& member) override;
     bool CheckDigest(const std::string& staged, const std::string& digest) override;
+    bool CheckComputedDigest(const std::string& staged, const std::string& md5,
+                             const std::string& digest) override;
     bool ExtractPresets(const std::string& zipPath) override;
 
     std::vector<std::string> started;   // "0/3 readme.txt" ...
@@ -67,6 +69,10 @@ public:
     uint32_t entryCount = 0;
     // called inside CheckDigest, while the copy step holds the staged file
     std::function<void(const std::string& staged)> duringCheck;
+    // the digest checks heard: of staged files and of members in memory
+    int fileChecks = 0, memoryChecks = 0;
+    // when set, CheckComputedDigest answers false (a digest the host refuses)
+    bool refuseComputed = false;
     // called inside EntryStarted (may throw: an exception on the host's side)
     std::function<void(uint32_t index)> onEntryStarted;
 

@@ -248,7 +248,9 @@ TEST_F(UnzDll, SingleMemberFromMemoryIntoMemory) {
             ASSERT_TRUE(LocalFileTimeToFileTime(&local, &utc));
             EXPECT_EQ(CompareFileTime(&utc, &fa.ftLastWriteTime), 0) << c.what;
         }
-        if (c.expected == UNZ_OK) EXPECT_TRUE(out == good) << c.what;
+        if (c.expected == UNZ_OK) {
+            EXPECT_TRUE(out == good) << c.what;
+        }
     }
     unsigned long long size = 0;
     unsigned long date = 0;

@@ -11,15 +11,17 @@
 // of the reader's current block (the two threads never work on the same
 // slice; the reader goes on only once every slice of its block is done).
 //
-// The unzip goes to whichever side has time: while the copy step is busy
-// with an earlier entry, the reader takes the member out itself
-// (archive::TMemberExtractor, from memory or from the scratch zip) and hands
-// over the extracted file, or, for a payload held in memory whose member is
-// at most kInMemoryMember bytes, the member's bytes themselves with their
-// MD5 digest (computed here, on the reader's thread): such an entry never
-// has a file in the stage folder at all. When the copy step already waits for the entry,
-// the reader hands the decrypted zip over at once (as a scratch file) and
-// the copy step unzips it with the wizard's zip component. Whatever the
+// The unzip: a payload held in memory is always unzipped by the reader
+// (archive::TMemberExtractor). Its member, when it is at most
+// kInMemoryMember bytes, is handed over as bytes with their MD5 digest
+// (computed here, on the reader's thread): such an entry never has a file in
+// the stage folder (the copy step checks and places it from memory); a
+// larger member is extracted into a scratch file. A larger payload goes to
+// whichever side has time: while the copy step is busy with an earlier
+// entry, the reader takes the member out of the scratch zip and hands over
+// the extracted file; when the copy step already waits for the entry, the
+// reader hands the decrypted zip over at once (as a scratch file) and the
+// copy step unzips it with the wizard's zip component. Whatever the
 // reader's unzip does not like (not exactly one member, nothing extracted,
 // no UnzDll.dll) it leaves to the copy step's unzip, which stops or shows
 // it exactly as designed.

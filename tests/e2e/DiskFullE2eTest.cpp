@@ -2,9 +2,10 @@
 // drive S: and the documents install root on small tmpfs mounts. Writing a
 // decrypted payload or unzipping it in a setup folder on S: fails part-way
 // (codes 12, 13), or placing a file into the documents root does (code 15).
-// (The encrypted payload is not staged: a payload decrypted in memory needs
-// room for its member, and for its zip too only when the member cannot be
-// taken out, as when the disk is full.) Either way the box shows the
+// (The encrypted payload is not staged. A payload and its member of up to
+// 8 MB each stay in memory and need no room in the setup folder at all, so
+// the failing entries here are larger: a payload decrypted into a scratch
+// file, or a small zip whose member is extracted into one.) Either way the box shows the
 // code, the run's log names the file and the system error, the files placed
 // before stay whole, and nothing that was there before is lost: not the
 // setup folder's own files, not a file that the failing copy would have

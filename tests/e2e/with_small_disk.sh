@@ -5,8 +5,9 @@
 #
 #   with_small_disk.sh program.exe [args...]
 #
-# Drive S: is a tmpfs of 8 MB of its own (a setup folder there fills up
-# while the payloads are staged); the shared documents folder's "Norvex2"
+# Drive S: is a tmpfs of 24 MB of its own (a setup folder there fills up
+# while the payloads are staged; larger than the 8 MB up to which a payload
+# and its member are kept in memory, so that staging really happens); the shared documents folder's "Norvex2"
 # (the documents install root, the same path in both prefix kinds) is a
 # tmpfs of 2 MB (placing files there fills it up). The test program sizes
 # its archives from the free space it finds.
@@ -38,7 +39,7 @@ trap cleanup EXIT
 trap 'exit 130' INT TERM
 
 mkdir -p "$drive" "$docs"
-if ! mount -t tmpfs -o size=8m tmpfs "$drive" 2>/dev/null ||
+if ! mount -t tmpfs -o size=24m tmpfs "$drive" 2>/dev/null ||
    ! mount -t tmpfs -o size=2m tmpfs "$docs" 2>/dev/null; then
   echo "with_small_disk: cannot mount a tmpfs here (needs root); skipped" >&2
   exit 77

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <cstdio>
+
 namespace sys {
 
 namespace {
@@ -44,12 +46,14 @@ bool MakeReplaceable(const std::string& path) {
 
 namespace {
 
-// Replaces target with a file that write(fresh) makes under the new name
-// fresh beside it (created empty already): the copy is written beside the
-// target under a new name of its own and renamed over the target only when
-// it is whole, so a write that fails part-way (a full disk, a target held by
-// another program) leaves the old file as it was and takes its half-written
-// replacement away.
+// Replaces target with a file that write(fresh) makes as a new file (failing
+// with ERROR_FILE_EXISTS, and touching nothing, when a file of that name is
+// there already) beside it: the copy is written beside the target under a
+// new name of its own and renamed over the target only when it is whole, so
+// a write that fails part-way (a full disk, a target held by another
+// program) leaves the old file as it was and takes its half-written
+// replacement away. The new name has GetTempFileName's form ("cvnXXXX.tmp"),
+// made here: GetTempFileName would create the file and close it again first.
 template <class Write>
 bool ReplaceThrough(const std::string& target, Write write) {
     DWORD was = GetFileAttributesA(target.c_str());
@@ -57,17 +61,35 @@ bool ReplaceThrough(const std::string& target, Write write) {
         SetLastError(ERROR_ACCESS_DENIED);
         return false;
     }
+    static volatile LONG counter = 0;
     const std::string folder = FolderOf(target);
-    char fresh[MAX_PATH + 1] = {};
-    if (!GetTempFileNameA(folder.empty() ? "." : folder.c_str(), "cvn", 0, fresh)) return false;
+    std::string fresh;
     auto fail = [&](bool restore) {
         DWORD e = GetLastError();
-        DeleteFileA(fresh);
+        DeleteFileA(fresh.c_str());
         if (restore) SetFileAttributesA(target.c_str(), was);
         SetLastError(e);
         return false;
     };
-    if (!write(fresh)) return fail(false);
+    bool made = false;
+    for (int n = 0; n < 1000 && !made; ++n) {
+        unsigned number = unsigned(GetCurrentProcessId() * 7919u + GetTickCount() +
+                                   unsigned(InterlockedIncrement(&counter))) & 0xFFFFu;
+        if (number == 0) continue;
+        char name[16];
+        std::snprintf(name, sizeof name, "cvn%04X.tmp", number);
+        fresh = folder + name;
+        if (write(fresh.c_str())) {
+            made = true;
+            break;
+        }
+        DWORD e = GetLastError();
+        if (e != ERROR_FILE_EXISTS && e != ERROR_ALREADY_EXISTS) return fail(false);
+    }
+    if (!made) {
+        SetLastError(ERROR_FILE_EXISTS);
+        return false;
+    }
     bool cleared = was != INVALID_FILE_ATTRIBUTES && (was & kInTheWay);
     // (MakeReplaceable would read the attributes once more: they are known)
     if (cleared) {
@@ -75,7 +97,8 @@ bool ReplaceThrough(const std::string& target, Write write) {
         if (!SetFileAttributesA(target.c_str(), plain ? plain : FILE_ATTRIBUTE_NORMAL))
             return fail(true);
     }
-    if (!MoveFileExA(fresh, target.c_str(), MOVEFILE_REPLACE_EXISTING)) return fail(cleared);
+    if (!MoveFileExA(fresh.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING))
+        return fail(cleared);
     return true;
 }
 
@@ -83,13 +106,13 @@ bool ReplaceThrough(const std::string& target, Write write) {
 
 bool CopyFileOver(const std::string& source, const std::string& target) {
     return ReplaceThrough(target, [&](const char* fresh) {
-        return CopyFileA(source.c_str(), fresh, FALSE) != 0;
+        return CopyFileA(source.c_str(), fresh, TRUE) != 0;
     });
 }
 
 bool WriteFileOver(const void* data, size_t size, uint64_t lastWrite, const std::string& target) {
     return ReplaceThrough(target, [&](const char* fresh) {
-        HANDLE h = CreateFileA(fresh, GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
+        HANDLE h = CreateFileA(fresh, GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                FILE_ATTRIBUTE_NORMAL, nullptr);
         if (h == INVALID_HANDLE_VALUE) return false;
         const char* p = static_cast<const char*>(data);

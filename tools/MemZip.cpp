@@ -1,4 +1,5 @@
 #include "tools/MemZip.h"
+#include "tools/ZipRecords.h"
 
 #include "archive/ZipCrypto.h"
 
@@ -13,21 +14,7 @@
 namespace ilb {
 namespace {
 
-constexpr uint32_t kLocalSig = 0x04034b50, kCentralSig = 0x02014b50, kEndSig = 0x06054b50;
-constexpr size_t kLocalSize = 30, kCentralSize = 46, kEndSize = 22, kCryptHead = kZipCryptHeader;
-
-void Put16(std::string& s, uint32_t v) {
-    s += char(v & 0xff);
-    s += char((v >> 8) & 0xff);
-}
-void Put32(std::string& s, uint32_t v) {
-    Put16(s, v & 0xffff);
-    Put16(s, v >> 16);
-}
-uint32_t Get16(const std::string& s, size_t at) {
-    return uint32_t(uint8_t(s[at])) | uint32_t(uint8_t(s[at + 1])) << 8;
-}
-uint32_t Get32(const std::string& s, size_t at) { return Get16(s, at) | Get16(s, at + 2) << 16; }
+using namespace zipbytes;
 
 uint32_t Crc32Of(const std::string& data) {
     uLong crc = crc32(0L, Z_NULL, 0);

@@ -1,6 +1,7 @@
 #include "tools/ZipStream.h"
 
 #include "archive/ZipCrypto.h"
+#include "tools/ZipRecords.h"
 
 #include <zlib.h>
 
@@ -13,28 +14,14 @@
 namespace ilb {
 namespace {
 
-constexpr uint32_t kLocalSig = 0x04034b50, kCentralSig = 0x02014b50, kEndSig = 0x06054b50,
-                   kDescriptorSig = 0x08074b50;
-constexpr size_t kLocalSize = 30, kCentralSize = 46, kEndSize = 22, kCryptHead = kZipCryptHeader;
+using namespace zipbytes;
+
 constexpr uint64_t kZipLimit = 0xfff00000u;  // sizes a plain zip holds
 constexpr size_t kInChunk = 1 << 20, kOutChunk = 1 << 16;
 // what may follow the member's data: a data descriptor, the directory of
 // one member (name and extra field at most 64 KiB each) and the end record
 // with its comment
 constexpr size_t kMaxTrailer = 16 + kCentralSize + 3 * 0xffff + kEndSize + 0xffff;
-
-void Put16(std::string& s, uint32_t v) {
-    s += char(v & 0xff);
-    s += char((v >> 8) & 0xff);
-}
-void Put32(std::string& s, uint32_t v) {
-    Put16(s, v & 0xffff);
-    Put16(s, v >> 16);
-}
-uint32_t Get16(const std::string& s, size_t at) {
-    return uint32_t(uint8_t(s[at])) | uint32_t(uint8_t(s[at + 1])) << 8;
-}
-uint32_t Get32(const std::string& s, size_t at) { return Get16(s, at) | Get16(s, at + 2) << 16; }
 
 uint32_t Crc32(uint32_t crc, const char* data, size_t n) {
     return uint32_t(crc32(crc, reinterpret_cast<const Bytef*>(data), uInt(n)));

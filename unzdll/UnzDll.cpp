@@ -36,47 +36,6 @@ struct Zip {
     Zip& operator=(const Zip&) = delete;
 };
 
-// A zip in memory, read through minizip's file functions.
-struct MemoryZip {
-    const unsigned char* data;
-    uint64_t size;
-    uint64_t pos;
-
-    static voidpf ZCALLBACK Open(voidpf opaque, const void*, int) { return opaque; }
-    static uLong ZCALLBACK Read(voidpf, voidpf stream, void* buf, uLong n) {
-        MemoryZip& m = *static_cast<MemoryZip*>(stream);
-        uint64_t left = m.pos < m.size ? m.size - m.pos : 0;
-        if (left < n) n = uLong(left);
-        std::memcpy(buf, m.data + m.pos, n);
-        m.pos += n;
-        return n;
-    }
-    static uLong ZCALLBACK Write(voidpf, voidpf, const void*, uLong) { return 0; }
-    static ZPOS64_T ZCALLBACK Tell(voidpf, voidpf stream) { return static_cast<MemoryZip*>(stream)->pos; }
-    static long ZCALLBACK Seek(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
-        MemoryZip& m = *static_cast<MemoryZip*>(stream);
-        uint64_t base = origin == ZLIB_FILEFUNC_SEEK_SET ? 0 : origin == ZLIB_FILEFUNC_SEEK_CUR ? m.pos : m.size;
-        if (offset > m.size || base + offset > m.size) return -1;
-        m.pos = base + offset;
-        return 0;
-    }
-    static int ZCALLBACK Close(voidpf, voidpf) { return 0; }
-    static int ZCALLBACK Error(voidpf, voidpf) { return 0; }
-
-    unzFile OpenZip() {
-        zlib_filefunc64_def fn{};
-        fn.zopen64_file = Open;
-        fn.zread_file = Read;
-        fn.zwrite_file = Write;
-        fn.ztell64_file = Tell;
-        fn.zseek64_file = Seek;
-        fn.zclose_file = Close;
-        fn.zerror_file = Error;
-        fn.opaque = this;
-        return unzOpen2_64("memory.zip", &fn);
-    }
-};
-
 using unz::CurrentMember;
 using unz::Member;
 
@@ -159,6 +118,32 @@ void SetDosTime(HANDLE h, uLong dosDate) {
         SetFileTime(h, nullptr, nullptr, &utc);
 }
 
+// Decodes the current member m into a new file at path (made with
+// `disposition`, CREATE_ALWAYS or CREATE_NEW) with the member's date. A file
+// made here is deleted again when the decoding fails; none is made when the
+// member cannot be read at all, and a file lying there already is never
+// touched by a CREATE_NEW that fails.
+int DecodeIntoFile(unzFile f, const Member& m, const char* password, const char* path,
+                   DWORD disposition) {
+    HANDLE h = INVALID_HANDLE_VALUE;
+    int rc = unz::DecodeCurrent(
+        f, m, password,
+        [&] {
+            h = CreateFileA(path, GENERIC_WRITE, 0, nullptr, disposition, FILE_ATTRIBUTE_NORMAL,
+                            nullptr);
+            return h != INVALID_HANDLE_VALUE;
+        },
+        [&](const char* data, size_t n) {
+            DWORD w = 0;
+            return WriteFile(h, data, DWORD(n), &w, nullptr) && w == DWORD(n);
+        });
+    if (h == INVALID_HANDLE_VALUE) return rc;   // no file was made
+    if (rc == UNZ_OK) SetDosTime(h, m.info.dosDate);
+    CloseHandle(h);
+    if (rc != UNZ_OK) DeleteFileA(path);
+    return rc;
+}
+
 // Extracts the current member to target (through a temporary file beside
 // it, so a failure never destroys an existing file); the member's bytes come
 // from unz::DecodeCurrent.
@@ -172,28 +157,14 @@ int ExtractCurrent(unzFile f, const Member& m, const char* password, const std::
     if (cut != std::string::npos && !MakeFolders(target.substr(0, cut))) return UNZ_ERR_WRITE;
 
     std::string tmp = target + ".unz~";
-    HANDLE h = INVALID_HANDLE_VALUE;
-    int rc = unz::DecodeCurrent(
-        f, m, password,
-        [&] {
-            h = CreateFileA(tmp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-            return h != INVALID_HANDLE_VALUE;
-        },
-        [&](const char* data, size_t n) {
-            DWORD w = 0;
-            return WriteFile(h, data, DWORD(n), &w, nullptr) && w == DWORD(n);
-        });
-    if (h == INVALID_HANDLE_VALUE) return rc;  // no file was made
-    if (rc == UNZ_OK) SetDosTime(h, m.info.dosDate);
-    CloseHandle(h);
-    if (rc == UNZ_OK) {
-        SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_NORMAL);
-        if (!MoveFileExA(tmp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING))
-            rc = UNZ_ERR_WRITE;
+    int rc = DecodeIntoFile(f, m, password, tmp.c_str(), CREATE_ALWAYS);
+    if (rc != UNZ_OK) return rc;
+    SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_NORMAL);
+    if (!MoveFileExA(tmp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+        DeleteFileA(tmp.c_str());
+        return UNZ_ERR_WRITE;
     }
-    if (rc != UNZ_OK) DeleteFileA(tmp.c_str());
-    return rc;
+    return UNZ_OK;
 }
 
 std::string BaseName(const std::string& s) {
@@ -366,30 +337,14 @@ int UNZ_API UnzExtractSingleFromMemory(const void* zipData, unsigned long long s
     return Guarded(UNZ_ERR_INTERNAL, [&] {
         if (!zipData || !memberName || !*memberName || !targetPath || !*targetPath)
             return int(UNZ_ERR_ARGS);
-        MemoryZip mem{static_cast<const unsigned char*>(zipData), size, 0};
-        unzFile f = mem.OpenZip();
+        unz::MemoryZip mem(zipData, size);
+        unzFile f = mem.Open();
         if (!f) return int(UNZ_ERR_OPEN);
         ZipCloser closer{f};
         Member m;
         int found = FindSingleMember(f, memberName, m);
         if (found != UNZ_OK) return found;
-        HANDLE h = INVALID_HANDLE_VALUE;
-        int rc = unz::DecodeCurrent(
-            f, m, password,
-            [&] {
-                h = CreateFileA(targetPath, GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
-                return h != INVALID_HANDLE_VALUE;
-            },
-            [&](const char* data, size_t n) {
-                DWORD w = 0;
-                return WriteFile(h, data, DWORD(n), &w, nullptr) && w == DWORD(n);
-            });
-        if (h == INVALID_HANDLE_VALUE) return rc;   // no file was made
-        if (rc == UNZ_OK) SetDosTime(h, m.info.dosDate);
-        CloseHandle(h);
-        if (rc != UNZ_OK) DeleteFileA(targetPath);
-        return rc;
+        return DecodeIntoFile(f, m, password, targetPath, CREATE_NEW);
     });
 }
 
@@ -403,8 +358,8 @@ int UNZ_API UnzExtractSingleToMemory(const void* zipData, unsigned long long siz
             return int(UNZ_ERR_ARGS);
         *memberSize = 0;
         *dosDate = 0;
-        MemoryZip mem{static_cast<const unsigned char*>(zipData), size, 0};
-        unzFile f = mem.OpenZip();
+        unz::MemoryZip mem(zipData, size);
+        unzFile f = mem.Open();
         if (!f) return int(UNZ_ERR_OPEN);
         ZipCloser closer{f};
         Member m;

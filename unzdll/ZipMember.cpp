@@ -5,11 +5,56 @@
 #include <zlib.h>
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "archive/ZipCrypto.h"
 
 namespace unz {
+
+voidpf ZCALLBACK MemoryZip::OpenStream(voidpf opaque, const void*, int) { return opaque; }
+
+uLong ZCALLBACK MemoryZip::Read(voidpf, voidpf stream, void* buf, uLong n) {
+    MemoryZip& m = *static_cast<MemoryZip*>(stream);
+    uint64_t left = m.pos_ < m.size_ ? m.size_ - m.pos_ : 0;
+    if (left < n) n = uLong(left);
+    if (n > 0) std::memcpy(buf, m.data_ + m.pos_, n);
+    m.pos_ += n;
+    return n;
+}
+
+uLong ZCALLBACK MemoryZip::Write(voidpf, voidpf, const void*, uLong) { return 0; }
+
+ZPOS64_T ZCALLBACK MemoryZip::Tell(voidpf, voidpf stream) {
+    return static_cast<MemoryZip*>(stream)->pos_;
+}
+
+long ZCALLBACK MemoryZip::Seek(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
+    MemoryZip& m = *static_cast<MemoryZip*>(stream);
+    uint64_t base = origin == ZLIB_FILEFUNC_SEEK_SET   ? 0
+                    : origin == ZLIB_FILEFUNC_SEEK_CUR ? m.pos_
+                                                       : m.size_;
+    if (offset > m.size_ || base + offset > m.size_) return -1;
+    m.pos_ = base + offset;
+    return 0;
+}
+
+int ZCALLBACK MemoryZip::Close(voidpf, voidpf) { return 0; }
+int ZCALLBACK MemoryZip::Error(voidpf, voidpf) { return 0; }
+
+unzFile MemoryZip::Open() {
+    pos_ = 0;
+    zlib_filefunc64_def fn{};
+    fn.zopen64_file = OpenStream;
+    fn.zread_file = Read;
+    fn.zwrite_file = Write;
+    fn.ztell64_file = Tell;
+    fn.zseek64_file = Seek;
+    fn.zclose_file = Close;
+    fn.zerror_file = Error;
+    fn.opaque = this;
+    return unzOpen2_64("memory.zip", &fn);
+}
 
 bool CurrentMember(unzFile f, Member& m) {
     char name[1024];

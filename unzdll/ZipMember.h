@@ -1,13 +1,14 @@
 // The part of UnzDll.dll's zip reading that needs no Windows: a member of
 // the zip directory, and the decoding of one member's data (traditional
 // PKWARE decryption, inflation, and the checks of size and CRC). UnzDll.cpp
-// opens zips through Windows file functions and writes members to files;
-// the native fuzz target (tests/native/ZipReaderFuzzer.cpp) feeds it zips
-// from memory.
+// opens zips through Windows file functions or from memory and writes
+// members to files or memory; the native fuzz target
+// (tests/native/ZipReaderFuzzer.cpp) feeds it zips from memory.
 #pragma once
 #include <minizip/unzip.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -19,6 +20,29 @@ struct Member {
     bool IsFolder() const {
         return !name.empty() && (name.back() == '/' || name.back() == '\\');
     }
+};
+
+// A zip in memory, read through minizip's file functions. The bytes must
+// outlive this and the unzFile opened on it.
+class MemoryZip {
+public:
+    MemoryZip(const void* data, uint64_t size)
+        : data_(static_cast<const unsigned char*>(data)), size_(size) {}
+    // the zip opened (unzClose it); null when it is not one
+    unzFile Open();
+
+private:
+    static voidpf ZCALLBACK OpenStream(voidpf opaque, const void*, int);
+    static uLong ZCALLBACK Read(voidpf, voidpf stream, void* buf, uLong n);
+    static uLong ZCALLBACK Write(voidpf, voidpf, const void*, uLong);
+    static ZPOS64_T ZCALLBACK Tell(voidpf, voidpf stream);
+    static long ZCALLBACK Seek(voidpf, voidpf stream, ZPOS64_T offset, int origin);
+    static int ZCALLBACK Close(voidpf, voidpf);
+    static int ZCALLBACK Error(voidpf, voidpf);
+
+    const unsigned char* data_;
+    uint64_t size_;
+    uint64_t pos_ = 0;
 };
 
 // The directory record of the zip's current member; false when damaged.

@@ -57,7 +57,9 @@ void ExpectSame(const std::string& cipher, size_t piece, const std::string& what
                 const ilb::PayloadDecryptor::Splitter& split = {}) {
     Result want = Reference(cipher), got = Decrypt(cipher, piece, split);
     ASSERT_EQ(got.ok, want.ok) << what << ", pieces of " << piece;
-    if (want.ok) ASSERT_EQ(got.plain, want.plain) << what << ", pieces of " << piece;
+    if (want.ok) {
+        ASSERT_EQ(got.plain, want.plain) << what << ", pieces of " << piece;
+    }
 }
 
 // slices run last to first: no slice may depend on another's output

@@ -54,6 +54,13 @@ public:
     const char* what() const noexcept override { return "the archive reader has no more entries"; }
 };
 
+// No thread could be made for the reader (out of resources): the copy step
+// ends with this exception, shown like any other of its failures.
+class TReaderNotStarted : public std::exception {
+public:
+    const char* what() const noexcept override { return "cannot start the archive reader"; }
+};
+
 TReadEntry Failed(TReadEntry::State state, Code code, std::string path, std::string detail) {
     TReadEntry e;
     e.state = state;
@@ -80,18 +87,18 @@ sys::TFileHandle CreateScratch(const std::string& dir, uint32_t index, std::stri
 
 TReadAhead::TReadAhead(ilb::ByteSource& archive, TReadAheadSettings settings)
     : src_(archive), settings_(std::move(settings)) {
-    thread_ = std::thread([this] { Run(); });
+    if (!thread_.Start([this] { Run(); })) throw TReaderNotStarted();
 }
 
 TReadAhead::~TReadAhead() { Stop(); }
 
 void TReadAhead::Stop() {
     {
-        std::lock_guard<std::mutex> hold(lock_);
+        std::lock_guard<sys::TLock> hold(lock_);
         stop_ = true;
     }
-    changed_.notify_all();
-    if (thread_.joinable()) thread_.join();
+    changed_.NotifyAll();
+    thread_.Join();
     ready_.clear();   // their scratch files go with them
     extractor_.reset();
     if (!memberDir_.empty()) RemoveDirectoryA(memberDir_.c_str());
@@ -99,11 +106,11 @@ void TReadAhead::Stop() {
 }
 
 bool TReadAhead::CopyStepBusy() {
-    std::lock_guard<std::mutex> hold(lock_);
+    std::lock_guard<sys::TLock> hold(lock_);
     return !waiting_;
 }
 
-bool TReadAhead::HelpWithSlice(std::unique_lock<std::mutex>& hold) {
+bool TReadAhead::HelpWithSlice(std::unique_lock<sys::TLock>& hold) {
     if (!slices_.active || slices_.next >= slices_.count) return false;
     size_t k = slices_.next++;
     const std::function<void(size_t)>* work = slices_.work;
@@ -115,21 +122,21 @@ bool TReadAhead::HelpWithSlice(std::unique_lock<std::mutex>& hold) {
     }
     hold.lock();
     ++slices_.done;
-    changed_.notify_all();
+    changed_.NotifyAll();
     return true;
 }
 
 void TReadAhead::Share(size_t count, const std::function<void(size_t)>& work) {
-    std::unique_lock<std::mutex> hold(lock_);
+    std::unique_lock<sys::TLock> hold(lock_);
     slices_.active = true;
     slices_.work = &work;
     slices_.count = count;
     slices_.next = slices_.done = 0;
-    if (waiting_) changed_.notify_all();
+    if (waiting_) changed_.NotifyAll();
     while (HelpWithSlice(hold)) {
     }
     // the copy step's slices, if it took any, are done before work goes
-    changed_.wait(hold, [&] { return slices_.done == slices_.count; });
+    changed_.Wait(hold, [&] { return slices_.done == slices_.count; });
     slices_ = TSlices();
 }
 
@@ -214,16 +221,16 @@ TReadEntry TReadAhead::SpillZip(TReadEntry e, uint32_t index) {
 }
 
 bool TReadAhead::Stopping() {
-    std::lock_guard<std::mutex> hold(lock_);
+    std::lock_guard<sys::TLock> hold(lock_);
     return stop_;
 }
 
 TReadEntry TReadAhead::Next() {
-    std::unique_lock<std::mutex> hold(lock_);
+    std::unique_lock<sys::TLock> hold(lock_);
     waiting_ = true;
     // while the entry is not there, decrypt with the reader
     while (ready_.empty() && !ended_ && !stop_)
-        if (!HelpWithSlice(hold)) changed_.wait(hold);
+        if (!HelpWithSlice(hold)) changed_.Wait(hold);
     waiting_ = false;
     if (ready_.empty()) {
         TReadEntry e;
@@ -233,7 +240,7 @@ TReadEntry TReadAhead::Next() {
     TReadEntry e = std::move(ready_.front());
     ready_.pop_front();
     hold.unlock();
-    changed_.notify_all();
+    changed_.NotifyAll();
     return e;
 }
 
@@ -260,19 +267,19 @@ void TReadAhead::Run() {
             e.error = std::current_exception();
         }
         bool last = e.state != TReadEntry::State::Ready;
-        std::unique_lock<std::mutex> hold(lock_);
-        changed_.wait(hold, [&] { return ready_.size() < kDepth || stop_; });
+        std::unique_lock<sys::TLock> hold(lock_);
+        changed_.Wait(hold, [&] { return ready_.size() < kDepth || stop_; });
         if (stop_) break;   // e and its scratch file go
         ready_.push_back(std::move(e));
         if (last) break;
         hold.unlock();
-        changed_.notify_all();
+        changed_.NotifyAll();
     }
     {
-        std::lock_guard<std::mutex> hold(lock_);
+        std::lock_guard<sys::TLock> hold(lock_);
         ended_ = true;
     }
-    changed_.notify_all();
+    changed_.NotifyAll();
 }
 
 TReadEntry TReadAhead::ReadOne(uint32_t i) {

@@ -48,20 +48,18 @@
 // when the reader delivers it or ends itself, and the reader checks for a
 // stop between blocks, so neither side can hang on the other.
 #pragma once
-#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <exception>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "archive/IlbFormat.h"
 #include "archive/Payload.h"
 #include "install/InstallCodes.h"
+#include "system/Sync.h"
 
 namespace install {
 
@@ -155,8 +153,8 @@ private:
 
     ilb::ByteSource& src_;
     TReadAheadSettings settings_;
-    std::mutex lock_;
-    std::condition_variable changed_;
+    sys::TLock lock_;
+    sys::TCondition changed_;
     std::deque<TReadEntry> ready_;
     bool stop_ = false;      // the copy step wants no more
     bool ended_ = false;     // the reader has delivered its last entry
@@ -171,13 +169,13 @@ private:
     void Share(size_t count, const std::function<void(size_t)>& work);
     // under lock_ (released while it works): one slice of the reader's
     // block, when one is left; false when there is none
-    bool HelpWithSlice(std::unique_lock<std::mutex>& hold);
+    bool HelpWithSlice(std::unique_lock<sys::TLock>& hold);
     // the reader's unzip: its component and the folder it extracts into
     // (made on first use, removed by Stop)
     std::unique_ptr<archive::TMemberExtractor> extractor_;
     std::string memberDir_;
     bool memberDirTried_ = false;
-    std::thread thread_;
+    sys::TThread thread_;
 };
 
 } // namespace install

@@ -71,25 +71,8 @@ bool StageBytes(const TReadEntry& entry, const std::string& staged) {
     sys::TFileHandle out(CreateFileA(staged.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                      FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!out) return false;
-    const uint8_t* p = entry.memberBytes.data();
-    size_t left = entry.memberBytes.size();
-    bool ok = true;
-    while (ok && left > 0) {
-        DWORD written = 0;
-        ok = WriteFile(out.get(), p, DWORD(left), &written, nullptr) != 0;
-        if (ok && written == 0) {
-            SetLastError(ERROR_DISK_FULL);
-            ok = false;
-        }
-        p += written;
-        left -= written;
-    }
-    if (ok && entry.memberTime) {
-        FILETIME t;
-        t.dwLowDateTime = DWORD(entry.memberTime);
-        t.dwHighDateTime = DWORD(entry.memberTime >> 32);
-        SetFileTime(out.get(), nullptr, nullptr, &t);
-    }
+    bool ok = sys::WriteAll(out.get(), entry.memberBytes.data(), entry.memberBytes.size());
+    if (ok && entry.memberTime) sys::SetLastWriteTime(out.get(), entry.memberTime);
     DWORD e = GetLastError();
     out.reset();
     if (!ok) {

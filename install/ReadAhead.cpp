@@ -31,22 +31,6 @@ TScratchFile& TScratchFile::operator=(TScratchFile&& o) noexcept {
 
 namespace {
 
-// Writes all of data; a device that takes only part of it (a disk filling
-// up) is asked again for the rest, so that its refusal comes with its error.
-bool WriteAll(HANDLE h, const uint8_t* data, size_t n) {
-    while (n > 0) {
-        DWORD written = 0;
-        if (!WriteFile(h, data, DWORD(n), &written, nullptr)) return false;
-        if (written == 0) {
-            SetLastError(ERROR_DISK_FULL);
-            return false;
-        }
-        data += written;
-        n -= written;
-    }
-    return true;
-}
-
 // Next() asked once more than the reader delivered (never, as the copy step
 // asks): an exception of its own, with no string member (system/LibraryErrors.cpp).
 class TReaderEnded : public std::exception {
@@ -211,7 +195,7 @@ TReadEntry TReadAhead::SpillZip(TReadEntry e, uint32_t index) {
     sys::TFileHandle out = CreateScratch(settings_.stageDir, index, name);
     if (!out) return fails(sys::SystemErrorText(GetLastError()));
     file = TScratchFile(name);
-    if (!WriteAll(out.get(), e.zipBytes.data(), e.zipBytes.size()))
+    if (!sys::WriteAll(out.get(), e.zipBytes.data(), e.zipBytes.size()))
         return fails("cannot write: " + sys::SystemErrorText(GetLastError()));
     out.reset();
     e.zip = std::move(file);
@@ -338,7 +322,7 @@ TReadEntry TReadAhead::ReadOne(uint32_t i) {
                 e.zipBytes.insert(e.zipBytes.end(), data, data + size);
                 return true;
             }
-            if (WriteAll(out.get(), data, size)) return true;
+            if (sys::WriteAll(out.get(), data, size)) return true;
             writeError = GetLastError();
             return false;
         },

@@ -115,30 +115,36 @@ bool WriteFileOver(const void* data, size_t size, uint64_t lastWrite, const std:
         HANDLE h = CreateFileA(fresh, GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                FILE_ATTRIBUTE_NORMAL, nullptr);
         if (h == INVALID_HANDLE_VALUE) return false;
-        const char* p = static_cast<const char*>(data);
-        bool ok = true;
-        while (ok && size > 0) {
-            DWORD want = DWORD(size < (1u << 30) ? size : (1u << 30)), written = 0;
-            ok = WriteFile(h, p, want, &written, nullptr) != 0;
-            if (ok && written == 0) {
-                // a device that takes nothing more: a disk filling up
-                SetLastError(ERROR_DISK_FULL);
-                ok = false;
-            }
-            p += written;
-            size -= written;
-        }
-        if (ok && lastWrite) {
-            FILETIME t;
-            t.dwLowDateTime = DWORD(lastWrite);
-            t.dwHighDateTime = DWORD(lastWrite >> 32);
-            ok = SetFileTime(h, nullptr, nullptr, &t) != 0;
-        }
+        bool ok = WriteAll(h, data, size);
+        if (ok && lastWrite) ok = SetLastWriteTime(h, lastWrite);
         DWORD e = GetLastError();
         if (!CloseHandle(h) && ok) return false;
         SetLastError(e);
         return ok;
     });
+}
+
+bool WriteAll(void* h, const void* data, size_t n) {
+    const char* p = static_cast<const char*>(data);
+    while (n > 0) {
+        DWORD want = DWORD(n < (1u << 30) ? n : (1u << 30)), written = 0;
+        if (!WriteFile(h, p, want, &written, nullptr)) return false;
+        if (written == 0) {
+            // a device that takes nothing more: a disk filling up
+            SetLastError(ERROR_DISK_FULL);
+            return false;
+        }
+        p += written;
+        n -= written;
+    }
+    return true;
+}
+
+bool SetLastWriteTime(void* h, uint64_t fileTime) {
+    FILETIME t;
+    t.dwLowDateTime = DWORD(fileTime);
+    t.dwHighDateTime = DWORD(fileTime >> 32);
+    return SetFileTime(h, nullptr, nullptr, &t) != 0;
 }
 
 bool DeleteFileForce(const std::string& path) {

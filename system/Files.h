@@ -34,6 +34,13 @@ bool CopyFileOver(const std::string& source, const std::string& target);
 // target's date.
 bool WriteFileOver(const void* data, size_t size, uint64_t lastWrite, const std::string& target);
 
+// Writes all n bytes at data to the open file h; a device that takes nothing
+// more (a disk filling up) fails with ERROR_DISK_FULL rather than with no
+// error at all. false with GetLastError set.
+bool WriteAll(void* h, const void* data, size_t n);
+// Sets the open file's last-write time to a FILETIME's value.
+bool SetLastWriteTime(void* h, uint64_t fileTime);
+
 // Deletes a file, also a read-only one; true when it is gone afterwards
 // (also when it was not there).
 bool DeleteFileForce(const std::string& path);

@@ -8,8 +8,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <ctime>
-#include <random>
 
 namespace ilb {
 namespace {
@@ -64,16 +62,13 @@ bool ZipSingle(const std::string& memberName, const std::string& content,
     deflateEnd(&zs);
 
     uint32_t crc = Crc32Of(content);
+    // the clock and the random bytes, unless the caller fixes them
+    const ZipStamp now = stamp ? *stamp : NewZipStamp();
     bool encrypt = !password.empty();
     if (encrypt) {
         ZipCrypto zc(password);
         std::string head(kCryptHead, '\0');
-        if (stamp) {
-            for (size_t i = 0; i < kCryptHead - 2; ++i) head[i] = char(stamp->Head[i]);
-        } else {
-            std::random_device rd;
-            for (size_t i = 0; i < kCryptHead - 2; ++i) head[i] = char(rd() & 0xff);
-        }
+        for (size_t i = 0; i < kCryptHead - 2; ++i) head[i] = char(now.Head[i]);
         head[kCryptHead - 2] = char((crc >> 16) & 0xff);
         head[kCryptHead - 1] = char(crc >> 24);  // the check byte readers test
         for (auto& c : head) c = char(zc.Encode(uint8_t(c)));
@@ -82,16 +77,7 @@ bool ZipSingle(const std::string& memberName, const std::string& content,
     }
     if (packed.size() >= 0xfff00000u) return false;
 
-    std::time_t now = std::time(nullptr);
-    std::tm t{};
-#ifdef _WIN32
-    localtime_s(&t, &now);
-#else
-    localtime_r(&now, &t);
-#endif
-    uint32_t dosTime = uint32_t(t.tm_hour << 11 | t.tm_min << 5 | t.tm_sec / 2);
-    uint32_t dosDate = uint32_t(std::max(t.tm_year - 80, 0) << 9 | (t.tm_mon + 1) << 5 | t.tm_mday);
-    if (stamp) dosTime = stamp->DosTime, dosDate = stamp->DosDate;
+    const uint32_t dosTime = now.DosTime, dosDate = now.DosDate;
     uint32_t flags = encrypt ? 1 : 0;
 
     auto common = [&](std::string& s) {

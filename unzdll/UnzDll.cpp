@@ -329,6 +329,20 @@ struct ZipCloser {
     ~ZipCloser() { unzClose(f); }
 };
 
+// Opens the zip in memory, finds its single member named memberName and
+// hands both to use(f, m); the zip is closed again afterwards.
+int WithSingleMemberInMemory(const void* zipData, unsigned long long size, const char* memberName,
+                             const std::function<int(unzFile, const Member&)>& use) {
+    unz::MemoryZip mem(zipData, size);
+    unzFile f = mem.Open();
+    if (!f) return int(UNZ_ERR_OPEN);
+    ZipCloser closer{f};
+    Member m;
+    int found = FindSingleMember(f, memberName, m);
+    if (found != UNZ_OK) return found;
+    return use(f, m);
+}
+
 } // namespace
 
 int UNZ_API UnzExtractSingleFromMemory(const void* zipData, unsigned long long size,
@@ -337,14 +351,9 @@ int UNZ_API UnzExtractSingleFromMemory(const void* zipData, unsigned long long s
     return Guarded(UNZ_ERR_INTERNAL, [&] {
         if (!zipData || !memberName || !*memberName || !targetPath || !*targetPath)
             return int(UNZ_ERR_ARGS);
-        unz::MemoryZip mem(zipData, size);
-        unzFile f = mem.Open();
-        if (!f) return int(UNZ_ERR_OPEN);
-        ZipCloser closer{f};
-        Member m;
-        int found = FindSingleMember(f, memberName, m);
-        if (found != UNZ_OK) return found;
-        return DecodeIntoFile(f, m, password, targetPath, CREATE_NEW);
+        return WithSingleMemberInMemory(zipData, size, memberName, [&](unzFile f, const Member& m) {
+            return DecodeIntoFile(f, m, password, targetPath, CREATE_NEW);
+        });
     });
 }
 
@@ -358,27 +367,21 @@ int UNZ_API UnzExtractSingleToMemory(const void* zipData, unsigned long long siz
             return int(UNZ_ERR_ARGS);
         *memberSize = 0;
         *dosDate = 0;
-        unz::MemoryZip mem(zipData, size);
-        unzFile f = mem.Open();
-        if (!f) return int(UNZ_ERR_OPEN);
-        ZipCloser closer{f};
-        Member m;
-        int found = FindSingleMember(f, memberName, m);
-        if (found != UNZ_OK) return found;
-        *memberSize = m.info.uncompressed_size;
-        *dosDate = m.info.dosDate;
-        if (m.info.uncompressed_size > capacity) return int(UNZ_ERR_WRITE);
-        unsigned long long used = 0;
-        int rc = unz::DecodeCurrent(
-            f, m, password, [] { return true; },
-            [&](const char* data, size_t n) {
-                // DecodeCurrent never gives more than the announced size
-                if (n > capacity - used) return false;
-                std::memcpy(static_cast<char*>(buffer) + used, data, n);
-                used += n;
-                return true;
-            });
-        return rc;
+        return WithSingleMemberInMemory(zipData, size, memberName, [&](unzFile f, const Member& m) {
+            *memberSize = m.info.uncompressed_size;
+            *dosDate = m.info.dosDate;
+            if (m.info.uncompressed_size > capacity) return int(UNZ_ERR_WRITE);
+            unsigned long long used = 0;
+            return unz::DecodeCurrent(
+                f, m, password, [] { return true; },
+                [&](const char* data, size_t n) {
+                    // DecodeCurrent never gives more than the announced size
+                    if (n > capacity - used) return false;
+                    std::memcpy(static_cast<char*>(buffer) + used, data, n);
+                    used += n;
+                    return true;
+                });
+        });
     });
 }
 

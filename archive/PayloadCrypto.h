@@ -47,6 +47,9 @@ public:
     // false once the payload is known to fail
     bool Put(const void* data, size_t size);
     bool Finish();
+    // Ready for the next payload, writing to `write`; the buffers stay
+    // (a reader of many payloads allocates them once).
+    void Restart(Writer write);
     // the failure was a write refused by `write` (not the payload itself)
     bool WriteFailed() const { return writeFailed_; }
 

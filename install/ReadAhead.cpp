@@ -155,8 +155,7 @@ void TReadAhead::TakeMemberOut(TReadEntry& e, uint32_t index) {
             LocalFileTimeToFileTime(&local, &utc))
             e.memberTime = (uint64_t(utc.dwHighDateTime) << 32) | utc.dwLowDateTime;
         e.inMemory = true;
-        e.zipBytes.clear();
-        e.zipBytes.shrink_to_fit();
+        DoneWithZipBytes(e);
         return;
     }
     if (!e.zipBytes.empty()) {
@@ -165,8 +164,7 @@ void TReadAhead::TakeMemberOut(TReadEntry& e, uint32_t index) {
         if (!extractor_->ExtractFromMemory(e.zipBytes.data(), e.zipBytes.size(), name, member))
             return;   // the copy step's unzip will tell what is wrong
         e.member = TScratchFile(member);
-        e.zipBytes.clear();
-        e.zipBytes.shrink_to_fit();
+        DoneWithZipBytes(e);
         return;
     }
     std::string extracted = extractor_->Extract(e.zip.Path(), name, memberDir_);
@@ -180,6 +178,13 @@ void TReadAhead::TakeMemberOut(TReadEntry& e, uint32_t index) {
     e.zip = TScratchFile();   // the decrypted zip is done with
 }
 
+// The decrypted zip's room goes back to the reader for the next entry.
+void TReadAhead::DoneWithZipBytes(TReadEntry& e) {
+    if (e.zipBytes.capacity() > zipRoom_.capacity()) zipRoom_ = std::move(e.zipBytes);
+    zipRoom_.clear();
+    e.zipBytes = std::vector<uint8_t>();
+}
+
 // A decrypted zip still in memory goes into a scratch file for the copy
 // step's unzip.
 TReadEntry TReadAhead::SpillZip(TReadEntry e, uint32_t index) {
@@ -187,7 +192,7 @@ TReadEntry TReadAhead::SpillZip(TReadEntry e, uint32_t index) {
     auto fails = [&](std::string detail) {
         e.state = TReadEntry::State::PayloadFailed;
         e.status = TStatus::Fail(Code::NotDecrypted, staged, std::move(detail));
-        e.zipBytes.clear();
+        DoneWithZipBytes(e);
         return std::move(e);
     };
     TScratchFile file;
@@ -199,8 +204,7 @@ TReadEntry TReadAhead::SpillZip(TReadEntry e, uint32_t index) {
         return fails("cannot write: " + sys::SystemErrorText(GetLastError()));
     out.reset();
     e.zip = std::move(file);
-    e.zipBytes.clear();
-    e.zipBytes.shrink_to_fit();
+    DoneWithZipBytes(e);
     return e;
 }
 
@@ -313,21 +317,28 @@ TReadEntry TReadAhead::ReadOne(uint32_t i) {
         if (!out) return payloadFails(sys::SystemErrorText(GetLastError()));
         file = TScratchFile(scratchName);
     } else {
+        e.zipBytes = std::move(zipRoom_);
+        e.zipBytes.clear();
         e.zipBytes.reserve(record.Size);
     }
     DWORD writeError = 0;
-    std::unique_ptr<ilb::PayloadDecryptor> decryptor = archive::NewPayloadDecryptor(
-        [&](const uint8_t* data, size_t size) {
-            if (inMemory) {
-                e.zipBytes.insert(e.zipBytes.end(), data, data + size);
-                return true;
-            }
-            if (sys::WriteAll(out.get(), data, size)) return true;
-            writeError = GetLastError();
-            return false;
-        },
-        [this](size_t count, const std::function<void(size_t)>& work) { Share(count, work); });
-    std::vector<uint8_t> block(kBlockSize);
+    auto write = [&](const uint8_t* data, size_t size) {
+        if (inMemory) {
+            e.zipBytes.insert(e.zipBytes.end(), data, data + size);
+            return true;
+        }
+        if (sys::WriteAll(out.get(), data, size)) return true;
+        writeError = GetLastError();
+        return false;
+    };
+    if (!decryptor_)
+        decryptor_ = archive::NewPayloadDecryptor(
+            write, [this](size_t count, const std::function<void(size_t)>& work) { Share(count, work); });
+    else
+        decryptor_->Restart(write);
+    ilb::PayloadDecryptor* decryptor = decryptor_.get();
+    if (block_.empty()) block_.resize(kBlockSize);
+    std::vector<uint8_t>& block = block_;
     const uint64_t size = record.Size;
     uint64_t left = size;
     while (left > 0) {

@@ -173,6 +173,13 @@ private:
     // the reader's unzip: its component and the folder it extracts into
     // (made on first use, removed by Stop)
     std::unique_ptr<archive::TMemberExtractor> extractor_;
+    // the reader's buffers, kept from entry to entry (fresh large blocks
+    // cost a page fault every 4 KiB): the archive block read, the decryptor,
+    // and the room of the last decrypted zip held in memory
+    std::vector<uint8_t> block_;
+    std::unique_ptr<ilb::PayloadDecryptor> decryptor_;
+    std::vector<uint8_t> zipRoom_;
+    void DoneWithZipBytes(TReadEntry& e);
     std::string memberDir_;
     bool memberDirTried_ = false;
     sys::TThread thread_;

@@ -129,4 +129,49 @@ TEST(PayloadDecryptor, RefusedWriteFailsAsAWriteAndStopsTheWrites) {
     EXPECT_FALSE(wrong.WriteFailed());
 }
 
+// One decryptor restarted for payload after payload (as the copy step's
+// reader keeps one) gives each the result a fresh one gives, whatever the
+// payload before it left behind: a failure half-way, bytes still pending,
+// a refused write.
+TEST(PayloadDecryptor, RestartedForEachPayloadAgreesWithAFreshOne) {
+    std::string good = ilb::EncryptBytes(Random(70000, 7), kPass);
+    std::string small = ilb::EncryptBytes(Random(3, 8), kPass);
+    std::string flipped = good;
+    flipped[40000] = char(flipped[40000] ^ 1);
+    struct Case {
+        std::string cipher;
+        bool refuse;
+        const char* what;
+    } cases[] = {
+        {good, false, "a good payload"},
+        {flipped, false, "damaged in the middle"},
+        {small, false, "a small one after the damaged one"},
+        {good.substr(0, 33333), false, "cut short inside a block"},
+        {good, true, "a write refused"},
+        {"", false, "nothing at all"},
+        {good, false, "a good one last"},
+    };
+    std::string plain;
+    bool refuse = false;
+    ilb::PayloadDecryptor d(kPass, nullptr);
+    for (const Case& c : cases) {
+        plain.clear();
+        refuse = c.refuse;
+        d.Restart([&](const uint8_t* p, size_t n) {
+            if (refuse) return false;
+            plain.append(reinterpret_cast<const char*>(p), n);
+            return true;
+        });
+        for (size_t at = 0; at < c.cipher.size(); at += 4096)
+            d.Put(c.cipher.data() + at, std::min<size_t>(4096, c.cipher.size() - at));
+        bool ok = d.Finish();
+        Result want = Reference(c.cipher);
+        EXPECT_EQ(ok, want.ok && !c.refuse) << c.what;
+        EXPECT_EQ(d.WriteFailed(), want.ok && c.refuse) << c.what;
+        if (ok) {
+            EXPECT_EQ(plain, want.plain) << c.what;
+        }
+    }
+}
+
 } // namespace

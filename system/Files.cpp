@@ -111,16 +111,40 @@ bool CopyFileOver(const std::string& source, const std::string& target) {
 }
 
 bool WriteFileOver(const void* data, size_t size, uint64_t lastWrite, const std::string& target) {
-    return ReplaceThrough(target, [&](const char* fresh) {
-        HANDLE h = CreateFileA(fresh, GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+    // makes path as a new file; `made` tells whether it was created (and
+    // so is ours to delete again when the write fails)
+    auto write = [&](const char* path, bool& made) {
+        made = false;
+        HANDLE h = CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                FILE_ATTRIBUTE_NORMAL, nullptr);
         if (h == INVALID_HANDLE_VALUE) return false;
+        made = true;
         bool ok = WriteAll(h, data, size);
         if (ok && lastWrite) ok = SetLastWriteTime(h, lastWrite);
         DWORD e = GetLastError();
         if (!CloseHandle(h) && ok) return false;
         SetLastError(e);
         return ok;
+    };
+    // No file there yet: there is nothing to keep, so the new file is
+    // written under its own name at once, and taken away again when the
+    // write fails part-way. A file that appears there meanwhile (the create
+    // finds it) is replaced as any other.
+    if (GetFileAttributesA(target.c_str()) == INVALID_FILE_ATTRIBUTES &&
+        GetLastError() == ERROR_FILE_NOT_FOUND) {
+        bool made = false;
+        if (write(target.c_str(), made)) return true;
+        DWORD e = GetLastError();
+        if (made) {
+            DeleteFileA(target.c_str());
+            SetLastError(e);
+            return false;
+        }
+        if (e != ERROR_FILE_EXISTS && e != ERROR_ALREADY_EXISTS) return false;
+    }
+    return ReplaceThrough(target, [&](const char* fresh) {
+        bool made = false;
+        return write(fresh, made);
     });
 }
 

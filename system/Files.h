@@ -31,7 +31,9 @@ bool CopyFileOver(const std::string& source, const std::string& target);
 
 // The same with the new content given in memory (size bytes at data);
 // lastWrite (a FILETIME's value, 0: the time of writing) becomes the
-// target's date.
+// target's date. A target that is not there yet is written under its own
+// name straight away (there is nothing to keep; a failed write takes its
+// partial file away again).
 bool WriteFileOver(const void* data, size_t size, uint64_t lastWrite, const std::string& target);
 
 // Writes all n bytes at data to the open file h; a device that takes nothing

@@ -9,7 +9,8 @@
 // code, the run's log names the file and the system error, the files placed
 // before stay whole, and nothing that was there before is lost: not the
 // setup folder's own files, not a file that the failing copy would have
-// replaced, not the user's files beside it.
+// replaced, not the user's files beside it; a failing file that is new
+// leaves no partial file.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -45,6 +46,7 @@ struct FullCase {
     uint64_t (*bigSize)(uint64_t freeBytes);
     bool compressible;        // its content zips to almost nothing
     const char* logSays;      // what the log says of the failing file
+    bool bigThere = true;     // a file of the user's lies under the failing one's name
 };
 void PrintTo(const FullCase& c, std::ostream* os) { *os << c.name; }
 
@@ -72,7 +74,7 @@ TEST_P(DiskFull, StopsWithItsCodeAndLosesNothing) {
     const std::string mine = target + "mine.txt", old = target + "big" + ext;
     ASSERT_TRUE(MakeDirs(target));
     testutil::WriteFile(mine, "the user's own file");
-    testutil::WriteFile(old, "the big file as it was");
+    if (c.bigThere) testutil::WriteFile(old, "the big file as it was");
 
     // the second entry does not fit: staged next to an archive that holds
     // it, or placed into what is left of the documents root
@@ -118,8 +120,11 @@ TEST_P(DiskFull, StopsWithItsCodeAndLosesNothing) {
     EXPECT_FALSE(testutil::Exists(target + "third" + ext));
     // nothing lost, nothing half-written left behind
     EXPECT_EQ(testutil::ReadFile(mine), "the user's own file");
-    EXPECT_EQ(testutil::ReadFile(old), "the big file as it was");
-    std::set<std::string> there{"mine.txt", "first" + ext, "big" + ext};
+    if (c.bigThere) {
+        EXPECT_EQ(testutil::ReadFile(old), "the big file as it was");
+    }
+    std::set<std::string> there{"mine.txt", "first" + ext};
+    if (c.bigThere) there.insert("big" + ext);
     if (c.kind == 1) there.insert({"Data\\", "presets\\"});   // the tree's folders
     EXPECT_EQ(insttest::ListTree(target), there);
     EXPECT_EQ(insttest::ListTree(setupDir),
@@ -139,7 +144,10 @@ INSTANTIATE_TEST_SUITE_P(
                  [](uint64_t f) { return f + 256 * 1024; }, true,
                  ".w: not exactly one member extracted ("},
         FullCase{"DocumentsFillWhilePlacing15", 15, false, 7,
-                 [](uint64_t f) { return f + 256 * 1024; }, false, ": error 112"}),
+                 [](uint64_t f) { return f + 256 * 1024; }, false, ": error 112"},
+        // the same where the failing file is new: its partial file goes again
+        FullCase{"DocumentsFillWhilePlacingANewFile15", 15, false, 7,
+                 [](uint64_t f) { return f + 256 * 1024; }, false, ": error 112", false}),
     [](const ::testing::TestParamInfo<FullCase>& i) { return std::string(i.param.name); });
 
 } // namespace

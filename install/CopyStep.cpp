@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <exception>
+#include <memory>
+#include <vector>
 
+#include "archive/Payload.h"
 #include "install/Placement.h"
 #include "install/ReadAhead.h"
 #include "install/StageSpace.h"
@@ -65,18 +68,18 @@ void LogPlaced(const TPlacement& plan, const std::string& name, const ilb::Entry
     }
 }
 
-// Writes a member held in memory to the new file staged (with its date);
-// false with GetLastError set, and no file, when it cannot be.
-bool StageBytes(const TReadEntry& entry, const std::string& staged) {
-    sys::TFileHandle out(CreateFileA(staged.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+// Writes bytes held in memory to the new file path (with the date `time`
+// unless 0); false with GetLastError set, and no file, when it cannot be.
+bool StageBytes(const std::vector<uint8_t>& bytes, uint64_t time, const std::string& path) {
+    sys::TFileHandle out(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                      FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!out) return false;
-    bool ok = sys::WriteAll(out.get(), entry.memberBytes.data(), entry.memberBytes.size());
-    if (ok && entry.memberTime) sys::SetLastWriteTime(out.get(), entry.memberTime);
+    bool ok = sys::WriteAll(out.get(), bytes.data(), bytes.size());
+    if (ok && time) sys::SetLastWriteTime(out.get(), time);
     DWORD e = GetLastError();
     out.reset();
     if (!ok) {
-        DeleteFileA(staged.c_str());
+        DeleteFileA(path.c_str());
         SetLastError(e);
     }
     return ok;
@@ -103,10 +106,26 @@ TStatus PlaceFromMemory(TCopyHost& host, const std::string& staged, const TReadE
     return TStatus();
 }
 
+// The copy step's own unzip of zips the reader hands over in memory (made
+// on first use).
+class TOwnUnzip {
+public:
+    explicit TOwnUnzip(const std::string& password) : password_(password) {}
+    archive::TMemberExtractor& Get() {
+        if (!unzip_) unzip_.reset(new archive::TMemberExtractor(password_));
+        return *unzip_;
+    }
+
+private:
+    std::string password_;
+    std::unique_ptr<archive::TMemberExtractor> unzip_;
+};
+
 // One entry from its decrypted payload on: unzip, check, place. The reader
-// has decrypted the payload into a scratch file, which becomes S.w here.
+// has decrypted the payload into a scratch file, which becomes S.w here,
+// or into memory.
 TStatus InstallEntry(const TCopyRequest& rq, TCopyHost& host, const std::string& stageDir,
-                     TReadEntry& entry) {
+                     TReadEntry& entry, TOwnUnzip& unzip) {
     const ilb::EntryRecord& record = entry.record;
     const std::string& digest = entry.digest;
     const std::string name = ilb::StoredNameText(record);
@@ -118,11 +137,15 @@ TStatus InstallEntry(const TCopyRequest& rq, TCopyHost& host, const std::string&
     if (!sys::DeleteFileForce(staged))
         return TStatus::Fail(Code::NotDecrypted, staged, "cannot replace the file lying there");
     if (entry.state != TReadEntry::State::Ready) return entry.status;
+    // a zip handed over in memory: its member is taken out here, as the
+    // reader does while this thread is busy
+    if (!entry.zipBytes.empty() && TakeMemberIntoMemory(unzip.Get(), entry))
+        entry.zipBytes = std::vector<uint8_t>();
     if (entry.inMemory) {
         TPlacement plan = PlanPlacement(record.Kind, rq.update, rq.dirs, ilb::TargetName(record));
         if (plan.action != Action::ExtractPresets) return PlaceFromMemory(host, staged, entry, plan);
         // the zip component unpacks the presets from a file: staged as any other
-        if (!StageBytes(entry, staged))
+        if (!StageBytes(entry.memberBytes, entry.memberTime, staged))
             return EntryFails(Code::NotUnzipped, staged, staged,
                               "cannot stage the extracted member: " +
                                   sys::SystemErrorText(GetLastError()));
@@ -136,11 +159,16 @@ TStatus InstallEntry(const TCopyRequest& rq, TCopyHost& host, const std::string&
                                   sys::SystemErrorText(GetLastError()));
         entry.member.Release();
     } else {
-        if (!MoveFileExA(entry.zip.Path().c_str(), wrapped.c_str(), 0))
+        // the decrypted zip becomes S.w, for the zip component's unzip
+        bool stagedZip = !entry.zipBytes.empty()
+                             ? StageBytes(entry.zipBytes, 0, wrapped)
+                             : MoveFileExA(entry.zip.Path().c_str(), wrapped.c_str(), 0) != 0;
+        if (!stagedZip)
             return EntryFails(Code::NotDecrypted, staged, staged,
                               "cannot stage the decrypted payload: " +
                                   sys::SystemErrorText(GetLastError()));
         entry.zip.Release();
+        entry.zipBytes = std::vector<uint8_t>();
         if (!host.UnzipSingle(staged, name))
             return EntryFails(Code::NotUnzipped, staged, wrapped,
                               "not exactly one member extracted" +
@@ -286,13 +314,15 @@ TStatus RunCopyStep(const TCopyRequest& rq, TCopyHost& host) {
     ahead.entryCount = header.EntryCount;
     ahead.zipPassword = rq.zipPassword;
     ahead.membersInMemory = rq.membersInMemory;
+    ahead.unzipSide = rq.unzipSide;
     TReadAhead reader(src, ahead);
+    TOwnUnzip unzip(rq.zipPassword);
     for (uint32_t i = 0; i < header.EntryCount; ++i) {
         TReadEntry entry = reader.Next();
         if (entry.state == TReadEntry::State::Thrown) std::rethrow_exception(entry.error);
         if (entry.state == TReadEntry::State::RecordFailed) return entry.status;
         host.EntryStarted(i, header.EntryCount, ilb::TargetName(entry.record));
-        TStatus st = InstallEntry(rq, host, stage.Path(), entry);
+        TStatus st = InstallEntry(rq, host, stage.Path(), entry, unzip);
         if (!st.Ok()) return st;
     }
     return TStatus();

@@ -4,13 +4,15 @@
 // say (install/Placement.h).
 //
 // A reader thread (install/ReadAhead.h) reads the entries ahead and
-// decrypts each payload straight from the archive stream into a scratch
-// file, never holding a payload whole nor staging its encrypted form, and
-// unzips it too when the calling thread is busy. The calling thread takes
-// the entries over in archive order and, per entry, in the staging folder
+// decrypts each payload straight from the archive stream into memory (up
+// to 8 MB) or a scratch file, never staging its encrypted form, and unzips
+// it too when the calling thread is busy. The calling thread takes the
+// entries over in archive order and, per entry, in the staging folder
 // S = stage folder + stored name:
-//   S.w      the decrypted zip (the reader's scratch file, renamed), when the
-//            entry is still to be unzipped
+//   S.w      the decrypted zip (the reader's scratch file, renamed, or the
+//            zip it handed over in memory when this thread could not take
+//            the member out into memory), when the entry is still to be
+//            unzipped
 //   S        the extracted member (the reader's, renamed, or the host's
 //            unzip of S.w, which deletes S.w)
 // A small member the reader has extracted into memory (with its MD5
@@ -37,6 +39,7 @@
 #include "archive/IlbFormat.h"
 #include "install/InstallCodes.h"
 #include "install/Locations.h"
+#include "install/ReadAhead.h"
 
 namespace install {
 
@@ -72,6 +75,8 @@ struct TCopyRequest {
     // small members are checked and placed from memory (false: every entry
     // is staged as a file and checked through CheckDigest)
     bool membersInMemory = true;
+    // who takes the members out of zips held in memory (install/ReadAhead.h)
+    TUnzipSide unzipSide = TUnzipSide::EitherSide;
     TInstallDirs dirs;
 };
 

@@ -16,6 +16,21 @@
 
 namespace install {
 
+bool TakeMemberIntoMemory(archive::TMemberExtractor& unzip, TReadEntry& e) {
+    uint32_t dosDate = 0;
+    if (!unzip.ExtractToMemory(e.zipBytes.data(), e.zipBytes.size(), ilb::StoredNameText(e.record),
+                               TReadAhead::kInMemoryMember, e.memberBytes, dosDate))
+        return false;
+    e.memberMd5 = ilb::Md5Hex(e.memberBytes.data(), e.memberBytes.size());
+    e.memberTime = 0;
+    FILETIME local, utc;
+    if (DosDateTimeToFileTime(WORD(dosDate >> 16), WORD(dosDate), &local) &&
+        LocalFileTimeToFileTime(&local, &utc))
+        e.memberTime = (uint64_t(utc.dwHighDateTime) << 32) | utc.dwLowDateTime;
+    e.inMemory = true;
+    return true;
+}
+
 TScratchFile::~TScratchFile() {
     if (!path_.empty()) DeleteFileA(path_.c_str());
 }
@@ -144,17 +159,7 @@ void TReadAhead::TakeMemberOut(TReadEntry& e, uint32_t index) {
     std::string member = settings_.stageDir + "~corvana-setup-read-ahead-" +
                          std::to_string(GetCurrentProcessId()) + "-" + std::to_string(index) +
                          "-member.tmp";
-    uint32_t dosDate = 0;
-    if (!e.zipBytes.empty() && settings_.membersInMemory &&
-        extractor_->ExtractToMemory(e.zipBytes.data(), e.zipBytes.size(), name, kInMemoryMember,
-                                    e.memberBytes, dosDate)) {
-        // a small member stays in memory, checked here already
-        e.memberMd5 = ilb::Md5Hex(e.memberBytes.data(), e.memberBytes.size());
-        FILETIME local, utc;
-        if (DosDateTimeToFileTime(WORD(dosDate >> 16), WORD(dosDate), &local) &&
-            LocalFileTimeToFileTime(&local, &utc))
-            e.memberTime = (uint64_t(utc.dwHighDateTime) << 32) | utc.dwLowDateTime;
-        e.inMemory = true;
+    if (!e.zipBytes.empty() && settings_.membersInMemory && TakeMemberIntoMemory(*extractor_, e)) {
         DoneWithZipBytes(e);
         return;
     }
@@ -237,16 +242,23 @@ void TReadAhead::Run() {
         TReadEntry e;
         try {
             e = ReadOne(i);
-            // the reader unzips a payload held in memory, and a larger one
-            // while the copy step is busy; when the copy step already waits
-            // for this very entry, it unzips that one itself, and the reader
-            // reads on (either way the zip and its member lie on the disk
+            // the reader unzips while the copy step is busy; when the copy
+            // step already waits for this very entry, it unzips that one
+            // itself, and the reader reads on (for a payload in a scratch
+            // file, either way the zip and its member lie on the disk
             // together, so the room needed does not depend on who unzips)
-            if (e.state == TReadEntry::State::Ready && !Stopping() &&
-                (!e.zipBytes.empty() || CopyStepBusy()))
-                TakeMemberOut(e, i);
-            if (e.state == TReadEntry::State::Ready && !e.inMemory && e.member.Path().empty() &&
-                e.zip.Path().empty())
+            bool handOver = false;
+            if (e.state == TReadEntry::State::Ready && !Stopping()) {
+                const bool busy = CopyStepBusy();
+                const TUnzipSide side = settings_.unzipSide;
+                if (!e.zipBytes.empty() && settings_.membersInMemory &&
+                    (side == TUnzipSide::CopyStep || (side == TUnzipSide::EitherSide && !busy)))
+                    handOver = true;
+                else if (!e.zipBytes.empty() || busy)
+                    TakeMemberOut(e, i);
+            }
+            if (e.state == TReadEntry::State::Ready && !handOver && !e.inMemory &&
+                e.member.Path().empty() && e.zip.Path().empty())
                 e = SpillZip(std::move(e), i);
         } catch (...) {
             // what the reader wrote of this entry is gone already; the copy

@@ -11,12 +11,15 @@
 // of the reader's current block (the two threads never work on the same
 // slice; the reader goes on only once every slice of its block is done).
 //
-// The unzip: a payload held in memory is always unzipped by the reader
-// (archive::TMemberExtractor). Its member, when it is at most
-// kInMemoryMember bytes, is handed over as bytes with their MD5 digest
-// (computed here, on the reader's thread): such an entry never has a file in
-// the stage folder (the copy step checks and places it from memory); a
-// larger member is extracted into a scratch file. A larger payload goes to
+// The unzip: a payload held in memory is unzipped by whichever side has
+// time (archive::TMemberExtractor): by the reader while the copy step is
+// busy with an earlier entry; when the copy step already waits for this
+// very entry, the reader hands the decrypted zip over in memory and reads
+// on, and the copy step takes the member out (TakeMemberIntoMemory). A
+// member of at most kInMemoryMember bytes becomes bytes with their MD5
+// digest: such an entry never has a file in the stage folder (the copy step
+// checks and places it from memory); the reader extracts a larger member
+// into a scratch file (the copy step stages such a zip for its own unzip). A larger payload goes to
 // whichever side has time: while the copy step is busy with an earlier
 // entry, the reader takes the member out of the scratch zip and hands over
 // the extracted file; when the copy step already waits for the entry, the
@@ -96,6 +99,8 @@ struct TReadEntry {
     ilb::EntryRecord record{};
     TScratchFile zip;      // Ready: the decrypted zip, unless member is set
     TScratchFile member;   // Ready: the member already taken out of it
+    // Ready, when not empty: the decrypted zip, handed over in memory (the
+    // copy step was waiting for it); neither zip nor member is set
     // Ready, when inMemory: the member's bytes (neither zip nor member is
     // set), their MD5 digest (hex) and the member's date (a FILETIME's
     // value; 0 when it cannot be told)
@@ -104,9 +109,20 @@ struct TReadEntry {
     std::string memberMd5;
     uint64_t memberTime = 0;
     std::exception_ptr error;
-    // inside the reader only: a small decrypted zip still in memory (it
-    // becomes `member` or `zip` before the entry is handed over)
     std::vector<uint8_t> zipBytes;
+};
+
+// Takes the member of e.zipBytes into e.memberBytes with its digest and
+// date (e becomes inMemory; zipBytes stays as it was). False, with e
+// unchanged, when the member is larger than TReadAhead::kInMemoryMember or
+// the zip is not as the copy step's unzip wants it (that unzip tells why).
+bool TakeMemberIntoMemory(archive::TMemberExtractor& unzip, TReadEntry& e);
+
+// Who takes the member out of a zip the reader holds in memory.
+enum class TUnzipSide {
+    EitherSide,   // the reader while the copy step is busy, else the copy step
+    Reader,       // always the reader (tests pin a side to run its path)
+    CopyStep,     // always the copy step
 };
 
 struct TReadAheadSettings {
@@ -116,6 +132,7 @@ struct TReadAheadSettings {
     uint32_t entryCount = 0;
     std::string zipPassword;   // of the payload zips
     bool membersInMemory = true;   // small members may be handed over in memory
+    TUnzipSide unzipSide = TUnzipSide::EitherSide;
 };
 
 class TReadAhead {

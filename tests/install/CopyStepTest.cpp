@@ -11,6 +11,7 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 
 #include "../archive/ArchiveTestUtil.h"
 #include "InstallTestSupport.h"
@@ -20,6 +21,19 @@
 
 using namespace insttest;
 using install::Code;
+
+namespace install {
+const char* SideName(TUnzipSide side) {
+    switch (side) {
+    case TUnzipSide::Reader: return "ReaderUnzips";
+    case TUnzipSide::CopyStep: return "CopyStepUnzips";
+    default: return "EitherSideUnzips";
+    }
+}
+// parameterised tests list the side by its name
+void PrintTo(TUnzipSide side, std::ostream* os) { *os << SideName(side); }
+} // namespace install
+using install::SideName;
 
 namespace {
 
@@ -40,6 +54,7 @@ protected:
         host = std::make_unique<TestHost>(dirs);
         install::TCopyRequest rq = RequestFor(setup, dirs, update);
         rq.membersInMemory = inMemory;
+        rq.unzipSide = side;
         return install::RunCopyStep(rq, *host);
     }
     // what the setup folder holds besides the archive
@@ -52,7 +67,12 @@ protected:
     std::string setup;
     install::TInstallDirs dirs;
     std::unique_ptr<TestHost> host;
+    // who unzips what the reader holds in memory (by default whichever side
+    // has time, which depends on timing; a test pins a side to run its path)
+    install::TUnzipSide side = install::TUnzipSide::EitherSide;
 };
+
+
 
 TestEntry E(uint32_t kind, const std::string& name, const std::string& content) {
     TestEntry e;
@@ -164,18 +184,22 @@ struct StopCase {
 // parameterised tests list the case by its name
 void PrintTo(const StopCase& c, std::ostream* os) { *os << c.name; }
 
-class CopyStops : public CopyStep, public ::testing::WithParamInterface<StopCase> {};
+// each case with the members unzipped by the reader and by the copy step
+class CopyStops : public CopyStep,
+                  public ::testing::WithParamInterface<std::tuple<StopCase, install::TUnzipSide>> {};
 
 TEST_P(CopyStops, StopWithItsCodeAndNothingPlacedOrStagedAfterIt) {
+    const StopCase& c = std::get<0>(GetParam());
+    side = std::get<1>(GetParam());
     ArchiveSpec spec;
     spec.entries = {E(1, "0001first.txt", "first"), E(1, "0001second.txt", "second"),
                     E(1, "0001third.txt", "third")};
-    GetParam().damage(spec, dirs);
+    c.damage(spec, dirs);
     install::TStatus st = Run(spec);
-    EXPECT_EQ(st.code, GetParam().code) << install::Describe(st);
+    EXPECT_EQ(st.code, c.code) << install::Describe(st);
     EXPECT_EQ(testutil::ReadFile(dirs.AppDir + "first.txt"), "first");
     EXPECT_FALSE(testutil::Exists(dirs.AppDir + "third.txt"));
-    if (GetParam().code != Code::NotPlaced) {
+    if (c.code != Code::NotPlaced) {
         EXPECT_FALSE(testutil::Exists(dirs.AppDir + "second.txt"));
     }
     EXPECT_TRUE(Staged().empty()) << *Staged().begin();
@@ -183,7 +207,7 @@ TEST_P(CopyStops, StopWithItsCodeAndNothingPlacedOrStagedAfterIt) {
 
 INSTANTIATE_TEST_SUITE_P(
     Entries, CopyStops,
-    ::testing::Values(
+    ::testing::Combine(::testing::Values(
         StopCase{"DigestLengthNine", Code::BadDigestLength,
                  [](ArchiveSpec& s, install::TInstallDirs&) { s.entries[1].lengthByte = 9; }},
         StopCase{"DigestCutShort", Code::ShortDigest,
@@ -239,7 +263,10 @@ INSTANTIATE_TEST_SUITE_P(
                  [](ArchiveSpec& s, install::TInstallDirs&) {
                      s.entries[1] = E(8, "0008presets.zip", PlainZip({}));
                  }}),
-    [](const ::testing::TestParamInfo<StopCase>& i) { return std::string(i.param.name); });
+                       ::testing::Values(install::TUnzipSide::Reader, install::TUnzipSide::CopyStep)),
+    [](const ::testing::TestParamInfo<std::tuple<StopCase, install::TUnzipSide>>& i) {
+        return std::string(std::get<0>(i.param).name) + "_" + SideName(std::get<1>(i.param));
+    });
 
 // The reader thread reads and decrypts entries ahead of the copy step. Its
 // findings about a later entry must never come before an earlier entry's
@@ -407,17 +434,43 @@ TEST_F(CopyStep, MembersInMemoryArePlacedAsStagedMembersWithTheirDates) {
     for (const std::string& f : ListTree(base.path()))
         if (f.back() != '\\') staged[f] = ContentAndDate(base.path() + f);
 
-    // the same archive again, small members in memory: every target is
-    // written once more, with the same bytes and the member's date
-    install::TStatus st = RunAgain(false, true);
-    ASSERT_TRUE(st.Ok()) << install::Describe(st);
-    EXPECT_EQ(host->memoryChecks, 10);
-    EXPECT_EQ(host->fileChecks, 1) << "the presets zip is unpacked from a staged file";
-    std::map<std::string, std::string> inMemory;
-    for (const std::string& f : ListTree(base.path()))
-        if (f.back() != '\\') inMemory[f] = ContentAndDate(base.path() + f);
-    EXPECT_EQ(inMemory, staged);
-    EXPECT_TRUE(Staged().empty());
+    // the same archive again, small members in memory, taken out of their
+    // zips by either side: every target is written once more, with the
+    // same bytes and the member's date
+    for (install::TUnzipSide s : {install::TUnzipSide::EitherSide, install::TUnzipSide::Reader,
+                                  install::TUnzipSide::CopyStep}) {
+        side = s;
+        install::TStatus st = RunAgain(false, true);
+        ASSERT_TRUE(st.Ok()) << install::Describe(st) << ", " << SideName(s);
+        EXPECT_EQ(host->memoryChecks, 10) << SideName(s);
+        EXPECT_EQ(host->fileChecks, 1) << "the presets zip is unpacked from a staged file";
+        std::map<std::string, std::string> inMemory;
+        for (const std::string& f : ListTree(base.path()))
+            if (f.back() != '\\') inMemory[f] = ContentAndDate(base.path() + f);
+        EXPECT_EQ(inMemory, staged) << SideName(s);
+        EXPECT_TRUE(Staged().empty()) << SideName(s);
+    }
+}
+
+// A small zip whose member is too large to be held in memory: the reader
+// extracts it into a scratch file; handed over to the copy step, the zip
+// is staged as S.w for the zip component's unzip. Either way the member is
+// checked from a staged file and placed whole.
+TEST_F(CopyStep, ALargeMemberOfASmallZipIsStagedWhicheverSideUnzips) {
+    const std::string zeros(9 << 20, 'z');
+    ArchiveSpec spec;
+    spec.entries = {E(1, "0001first.txt", "first"), E(1, "0001zeros.dat", zeros),
+                    E(1, "0001last.txt", "last")};
+    for (install::TUnzipSide s : {install::TUnzipSide::Reader, install::TUnzipSide::CopyStep}) {
+        side = s;
+        install::TStatus st = Run(spec);
+        ASSERT_TRUE(st.Ok()) << install::Describe(st) << ", " << SideName(s);
+        EXPECT_TRUE(testutil::ReadFile(dirs.AppDir + "zeros.dat") == zeros) << SideName(s);
+        EXPECT_EQ(testutil::ReadFile(dirs.AppDir + "last.txt"), "last");
+        EXPECT_EQ(host->fileChecks, 1) << SideName(s);
+        EXPECT_EQ(host->memoryChecks, 2) << SideName(s);
+        EXPECT_TRUE(Staged().empty()) << SideName(s);
+    }
 }
 
 TEST_F(CopyStep, DigestRefusedByTheHostForAMemberInMemoryStopsAtThatEntry) {

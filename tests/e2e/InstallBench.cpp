@@ -217,12 +217,18 @@ Install TimedInstall(const std::string& dist, const std::string& archive) {
         std::string caption = TextOf(b);
         if (caption == "Install") {
             MemoryWatch watch(run.Proc().Handle());
+            // the page is found once: walking the window tree (and the list
+            // of message boxes) every 5 ms would keep the wineserver busy
+            // with the measuring, slowing the install it measures
+            HWND pg7 = run.Control("Pg7");
+            int polls = 0;
             double t0 = NowMs();
             Click(b);
             bool done = WaitUntil(
                 [&] {
                     watch.Sample();
-                    return run.Shown("Pg7") || !MessageBoxes(run.Proc().Pid()).empty();
+                    if (pg7 ? IsShown(pg7) : run.Shown("Pg7")) return true;
+                    return ++polls % 20 == 0 && !MessageBoxes(run.Proc().Pid()).empty();
                 },
                 1800000, 5);
             double ms = NowMs() - t0;

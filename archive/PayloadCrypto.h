@@ -53,7 +53,7 @@ public:
     // the failure was a write refused by `write` (not the payload itself)
     bool WriteFailed() const { return writeFailed_; }
 
-    static constexpr size_t kSliceBytes = 1 << 16;   // what one work(slice) decrypts
+    static constexpr size_t kSliceBytes = 1 << 14;   // what one work(slice) decrypts
 
 private:
     struct State;

@@ -82,6 +82,9 @@ sys::TFileHandle CreateScratch(const std::string& dir, uint32_t index, std::stri
     return sys::TFileHandle();
 }
 
+// What an entry holds in memory.
+size_t HeldBytes(const TReadEntry& e) { return e.memberBytes.size() + e.zipBytes.size(); }
+
 } // namespace
 
 TReadAhead::TReadAhead(ilb::ByteSource& archive, TReadAheadSettings settings)
@@ -99,9 +102,15 @@ void TReadAhead::Stop() {
     changed_.NotifyAll();
     thread_.Join();
     ready_.clear();   // their scratch files go with them
+    readyBytes_ = 0;
     extractor_.reset();
     if (!memberDir_.empty()) RemoveDirectoryA(memberDir_.c_str());
     memberDir_.clear();
+}
+
+bool TReadAhead::Admits(const TReadEntry& e) const {
+    return ready_.size() < kDepth ||
+           (ready_.size() < kSmallDepth && readyBytes_ + HeldBytes(e) <= kSmallBytes);
 }
 
 bool TReadAhead::CopyStepBusy() {
@@ -232,6 +241,7 @@ TReadEntry TReadAhead::Next() {
     }
     TReadEntry e = std::move(ready_.front());
     ready_.pop_front();
+    readyBytes_ -= HeldBytes(e);
     hold.unlock();
     changed_.NotifyAll();
     return e;
@@ -268,8 +278,9 @@ void TReadAhead::Run() {
         }
         bool last = e.state != TReadEntry::State::Ready;
         std::unique_lock<sys::TLock> hold(lock_);
-        changed_.Wait(hold, [&] { return ready_.size() < kDepth || stop_; });
+        changed_.Wait(hold, [&] { return Admits(e) || stop_; });
         if (stop_) break;   // e and its scratch file go
+        readyBytes_ += HeldBytes(e);
         ready_.push_back(std::move(e));
         if (last) break;
         hold.unlock();

@@ -45,9 +45,10 @@
 // it unless the copy step takes it). The reader is joined when TReadAhead
 // goes (Stop): after a stop, an exception on the copy step's side or the
 // last entry alike; scratch files of entries not taken are deleted then.
-// At most kDepth entries wait decrypted (with the one the copy step works on
-// and the one the reader reads, at most kDepth + 2 payloads or members of up
-// to 8 MB each are in memory at once); the wait for one more entry ends
+// At most kDepth entries wait decrypted, or up to kSmallDepth while they
+// hold at most kSmallBytes in memory together (so the entries waiting hold
+// at most 16 MB, and the one the copy step works on and the one the reader
+// reads a zip and its member of up to 8 MB each); the wait for one more entry ends
 // when the reader delivers it or ends itself, and the reader checks for a
 // stop between blocks, so neither side can hang on the other.
 #pragma once
@@ -137,7 +138,13 @@ struct TReadAheadSettings {
 
 class TReadAhead {
 public:
-    static constexpr size_t kDepth = 2;          // entries waiting decrypted, at most
+    // entries waiting decrypted: kDepth of any size, and up to kSmallDepth
+    // while those waiting hold at most kSmallBytes in memory together (a
+    // run of small entries does not stop the reader while the copy step is
+    // busy with one entry for long)
+    static constexpr size_t kDepth = 2;
+    static constexpr size_t kSmallDepth = 8;
+    static constexpr size_t kSmallBytes = 8u << 20;
     static constexpr size_t kBlockSize = 1 << 20;
     // payloads up to this size are decrypted into memory and unzipped from
     // there (no scratch zip file) when the copy step is busy
@@ -173,6 +180,8 @@ private:
     sys::TLock lock_;
     sys::TCondition changed_;
     std::deque<TReadEntry> ready_;
+    size_t readyBytes_ = 0;   // bytes the entries in ready_ hold in memory
+    bool Admits(const TReadEntry& e) const;   // under lock_: e may join ready_
     bool stop_ = false;      // the copy step wants no more
     bool ended_ = false;     // the reader has delivered its last entry
     bool waiting_ = false;   // the copy step waits in Next()

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <exception>
-#include <memory>
 #include <vector>
 
 #include "archive/Payload.h"
@@ -68,23 +67,6 @@ void LogPlaced(const TPlacement& plan, const std::string& name, const ilb::Entry
     }
 }
 
-// Writes bytes held in memory to the new file path (with the date `time`
-// unless 0); false with GetLastError set, and no file, when it cannot be.
-bool StageBytes(const std::vector<uint8_t>& bytes, uint64_t time, const std::string& path) {
-    sys::TFileHandle out(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                     FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!out) return false;
-    bool ok = sys::WriteAll(out.get(), bytes.data(), bytes.size());
-    if (ok && time) sys::SetLastWriteTime(out.get(), time);
-    DWORD e = GetLastError();
-    out.reset();
-    if (!ok) {
-        DeleteFileA(path.c_str());
-        SetLastError(e);
-    }
-    return ok;
-}
-
 // An entry whose member the reader holds in memory, checked there: its
 // digest goes to the host, and the bytes to the target(s), each written
 // beside its target and renamed over it as CopyFileOver does.
@@ -106,26 +88,11 @@ TStatus PlaceFromMemory(TCopyHost& host, const std::string& staged, const TReadE
     return TStatus();
 }
 
-// The copy step's own unzip of zips the reader hands over in memory (made
-// on first use).
-class TOwnUnzip {
-public:
-    explicit TOwnUnzip(const std::string& password) : password_(password) {}
-    archive::TMemberExtractor& Get() {
-        if (!unzip_) unzip_.reset(new archive::TMemberExtractor(password_));
-        return *unzip_;
-    }
-
-private:
-    std::string password_;
-    std::unique_ptr<archive::TMemberExtractor> unzip_;
-};
-
 // One entry from its decrypted payload on: unzip, check, place. The reader
 // has decrypted the payload into a scratch file, which becomes S.w here,
 // or into memory.
 TStatus InstallEntry(const TCopyRequest& rq, TCopyHost& host, const std::string& stageDir,
-                     TReadEntry& entry, TOwnUnzip& unzip) {
+                     TReadEntry& entry, archive::TMemberExtractor& unzip) {
     const ilb::EntryRecord& record = entry.record;
     const std::string& digest = entry.digest;
     const std::string name = ilb::StoredNameText(record);
@@ -139,13 +106,14 @@ TStatus InstallEntry(const TCopyRequest& rq, TCopyHost& host, const std::string&
     if (entry.state != TReadEntry::State::Ready) return entry.status;
     // a zip handed over in memory: its member is taken out here, as the
     // reader does while this thread is busy
-    if (!entry.zipBytes.empty() && TakeMemberIntoMemory(unzip.Get(), entry))
+    if (!entry.zipBytes.empty() && TakeMemberIntoMemory(unzip, entry))
         entry.zipBytes = std::vector<uint8_t>();
     if (entry.inMemory) {
         TPlacement plan = PlanPlacement(record.Kind, rq.update, rq.dirs, ilb::TargetName(record));
         if (plan.action != Action::ExtractPresets) return PlaceFromMemory(host, staged, entry, plan);
         // the zip component unpacks the presets from a file: staged as any other
-        if (!StageBytes(entry.memberBytes, entry.memberTime, staged))
+        if (!sys::WriteNewFile(staged, entry.memberBytes.data(), entry.memberBytes.size(),
+                               entry.memberTime))
             return EntryFails(Code::NotUnzipped, staged, staged,
                               "cannot stage the extracted member: " +
                                   sys::SystemErrorText(GetLastError()));
@@ -161,7 +129,8 @@ TStatus InstallEntry(const TCopyRequest& rq, TCopyHost& host, const std::string&
     } else {
         // the decrypted zip becomes S.w, for the zip component's unzip
         bool stagedZip = !entry.zipBytes.empty()
-                             ? StageBytes(entry.zipBytes, 0, wrapped)
+                             ? sys::WriteNewFile(wrapped, entry.zipBytes.data(),
+                                                 entry.zipBytes.size(), 0)
                              : MoveFileExA(entry.zip.Path().c_str(), wrapped.c_str(), 0) != 0;
         if (!stagedZip)
             return EntryFails(Code::NotDecrypted, staged, staged,
@@ -316,7 +285,9 @@ TStatus RunCopyStep(const TCopyRequest& rq, TCopyHost& host) {
     ahead.membersInMemory = rq.membersInMemory;
     ahead.unzipSide = rq.unzipSide;
     TReadAhead reader(src, ahead);
-    TOwnUnzip unzip(rq.zipPassword);
+    // the copy step's own unzip, for zips the reader hands over in memory
+    // (UnzDll.dll is loaded on its first use)
+    archive::TMemberExtractor unzip(rq.zipPassword);
     for (uint32_t i = 0; i < header.EntryCount; ++i) {
         TReadEntry entry = reader.Next();
         if (entry.state == TReadEntry::State::Thrown) std::rethrow_exception(entry.error);

@@ -110,41 +110,38 @@ bool CopyFileOver(const std::string& source, const std::string& target) {
     });
 }
 
-bool WriteFileOver(const void* data, size_t size, uint64_t lastWrite, const std::string& target) {
-    // makes path as a new file; `made` tells whether it was created (and
-    // so is ours to delete again when the write fails)
-    auto write = [&](const char* path, bool& made) {
-        made = false;
-        HANDLE h = CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                               FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (h == INVALID_HANDLE_VALUE) return false;
-        made = true;
-        bool ok = WriteAll(h, data, size);
-        if (ok && lastWrite) ok = SetLastWriteTime(h, lastWrite);
-        DWORD e = GetLastError();
-        if (!CloseHandle(h) && ok) return false;
+bool WriteNewFile(const std::string& path, const void* data, size_t size, uint64_t lastWrite) {
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    bool ok = WriteAll(h, data, size);
+    if (ok && lastWrite) ok = SetLastWriteTime(h, lastWrite);
+    DWORD e = GetLastError();
+    if (!CloseHandle(h) && ok) {
+        ok = false;
+        e = GetLastError();
+    }
+    if (!ok) {
+        // the file is ours: made here a moment ago
+        DeleteFileA(path.c_str());
         SetLastError(e);
-        return ok;
-    };
+    }
+    return ok;
+}
+
+bool WriteFileOver(const void* data, size_t size, uint64_t lastWrite, const std::string& target) {
     // No file there yet: there is nothing to keep, so the new file is
-    // written under its own name at once, and taken away again when the
-    // write fails part-way. A file that appears there meanwhile (the create
-    // finds it) is replaced as any other.
+    // written under its own name at once (WriteNewFile takes a partial file
+    // away again). A file that appears there meanwhile (the create finds
+    // it) is replaced as any other.
     if (GetFileAttributesA(target.c_str()) == INVALID_FILE_ATTRIBUTES &&
         GetLastError() == ERROR_FILE_NOT_FOUND) {
-        bool made = false;
-        if (write(target.c_str(), made)) return true;
+        if (WriteNewFile(target, data, size, lastWrite)) return true;
         DWORD e = GetLastError();
-        if (made) {
-            DeleteFileA(target.c_str());
-            SetLastError(e);
-            return false;
-        }
         if (e != ERROR_FILE_EXISTS && e != ERROR_ALREADY_EXISTS) return false;
     }
     return ReplaceThrough(target, [&](const char* fresh) {
-        bool made = false;
-        return write(fresh, made);
+        return WriteNewFile(fresh, data, size, lastWrite);
     });
 }
 

@@ -36,6 +36,12 @@ bool CopyFileOver(const std::string& source, const std::string& target);
 // partial file away again).
 bool WriteFileOver(const void* data, size_t size, uint64_t lastWrite, const std::string& target);
 
+// Writes size bytes at data to path as a new file (failing with
+// ERROR_FILE_EXISTS, touching nothing, when a file of that name is there),
+// with lastWrite as its date unless 0. false with GetLastError set, and no
+// file left, when it cannot be written whole.
+bool WriteNewFile(const std::string& path, const void* data, size_t size, uint64_t lastWrite);
+
 // Writes all n bytes at data to the open file h; a device that takes nothing
 // more (a disk filling up) fails with ERROR_DISK_FULL rather than with no
 // error at all. false with GetLastError set.

@@ -52,6 +52,13 @@ protected:
         return log->progress.size() == log->stopAtProgress ? 1 : 0;
     }
 
+    // the bytes of a zip of these members with the password "pw"
+    std::string ZipOf(const std::vector<std::pair<std::string, std::string>>& members) {
+        DeleteFileA((dir / "m.zip").c_str());
+        MakeZip(dir / "m.zip", members, "pw");
+        return ReadFile(dir / "m.zip");
+    }
+
     HMODULE dll = nullptr;
     decltype(&UnzList) List = nullptr;
     decltype(&UnzExtractOne) One = nullptr;
@@ -156,14 +163,9 @@ TEST_F(UnzDll, BadInputGivesErrorsNotCrashes) {
 // nothing left behind when it fails.
 TEST_F(UnzDll, SingleMemberFromMemoryIntoANewFile) {
     std::string good = Noise(40000, 4);
-    auto zipOf = [&](const std::vector<std::pair<std::string, std::string>>& members) {
-        DeleteFileA((dir / "m.zip").c_str());
-        MakeZip(dir / "m.zip", members, "pw");
-        return ReadFile(dir / "m.zip");
-    };
-    std::string one = zipOf({{"0001a.bin", good}});
-    std::string inFolder = zipOf({{"sub/0001a.bin", good}});
-    std::string two = zipOf({{"0001a.bin", good}, {"0001b.bin", "b"}});
+    std::string one = ZipOf({{"0001a.bin", good}});
+    std::string inFolder = ZipOf({{"sub/0001a.bin", good}});
+    std::string two = ZipOf({{"0001a.bin", good}, {"0001b.bin", "b"}});
     std::string cut = one.substr(0, one.size() / 2);
     const std::string target = base + "out.tmp";
     struct Case {
@@ -203,13 +205,8 @@ TEST_F(UnzDll, SingleMemberFromMemoryIntoANewFile) {
 // into a buffer that holds them, with the same refusals as into a file.
 TEST_F(UnzDll, SingleMemberFromMemoryIntoMemory) {
     std::string good = Noise(40000, 5);
-    auto zipOf = [&](const std::vector<std::pair<std::string, std::string>>& members) {
-        DeleteFileA((dir / "m.zip").c_str());
-        MakeZip(dir / "m.zip", members, "pw");
-        return ReadFile(dir / "m.zip");
-    };
-    std::string one = zipOf({{"0001a.bin", good}});
-    std::string two = zipOf({{"0001a.bin", good}, {"0001b.bin", "b"}});
+    std::string one = ZipOf({{"0001a.bin", good}});
+    std::string two = ZipOf({{"0001a.bin", good}, {"0001b.bin", "b"}});
     std::string cut = one.substr(0, one.size() / 2);
     // the date the file variant gives the member's file
     const std::string file = base + "date.tmp";

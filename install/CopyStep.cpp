@@ -67,6 +67,21 @@ void LogPlaced(const TPlacement& plan, const std::string& name, const ilb::Entry
     }
 }
 
+// A target in a shared data folder is written only while that folder still
+// is the one the tree made; a refusal carries the folder's own code.
+TStatus CheckTargetFolders(const TCopyRequest& rq, const TPlacement& plan) {
+    if (!rq.dataFolders || (plan.action != Action::Move && plan.action != Action::MoveAndCopy))
+        return TStatus();
+    for (const std::string* target : {&plan.target, &plan.secondTarget}) {
+        if (target->empty())
+            continue;
+        TStatus st = rq.dataFolders->Recheck(sys::FolderOf(*target));
+        if (!st.Ok())
+            return st;
+    }
+    return TStatus();
+}
+
 // An entry whose member the reader holds in memory, checked there: its
 // digest goes to the host, and the bytes to the target(s), each written
 // beside its target and renamed over it as CopyFileOver does.
@@ -110,7 +125,11 @@ TStatus InstallEntry(const TCopyRequest& rq, TCopyHost& host, const std::string&
         entry.zipBytes = std::vector<uint8_t>();
     if (entry.inMemory) {
         TPlacement plan = PlanPlacement(record.Kind, rq.update, rq.dirs, ilb::TargetName(record));
-        if (plan.action != Action::ExtractPresets) return PlaceFromMemory(host, staged, entry, plan);
+        if (plan.action != Action::ExtractPresets) {
+            TStatus st = CheckTargetFolders(rq, plan);
+            if (!st.Ok()) return EntryFails(st.code, staged, st.path, st.detail);
+            return PlaceFromMemory(host, staged, entry, plan);
+        }
         // the zip component unpacks the presets from a file: staged as any other
         if (!sys::WriteNewFile(staged, entry.memberBytes.data(), entry.memberBytes.size(),
                                entry.memberTime))
@@ -157,6 +176,10 @@ TStatus InstallEntry(const TCopyRequest& rq, TCopyHost& host, const std::string&
     }
 
     TPlacement plan = PlanPlacement(record.Kind, rq.update, rq.dirs, ilb::TargetName(record));
+    if (TStatus st = CheckTargetFolders(rq, plan); !st.Ok()) {
+        held.reset();
+        return EntryFails(st.code, staged, st.path, st.detail);
+    }
     switch (plan.action) {
     case Action::Move:
     case Action::MoveAndCopy:

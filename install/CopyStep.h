@@ -37,6 +37,7 @@
 #include <string>
 
 #include "archive/IlbFormat.h"
+#include "install/DirectoryTree.h"
 #include "install/InstallCodes.h"
 #include "install/Locations.h"
 #include "install/ReadAhead.h"
@@ -78,6 +79,9 @@ struct TCopyRequest {
     // who takes the members out of zips held in memory (install/ReadAhead.h)
     TUnzipSide unzipSide = TUnzipSide::EitherSide;
     TInstallDirs dirs;
+    // the data folders the tree holds: each is checked to be still itself
+    // right before an entry is written into it (null: not checked)
+    const TDataFolders* dataFolders = nullptr;
 };
 
 // Runs the copy step over every entry. Ok, or the code of the first stop

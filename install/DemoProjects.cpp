@@ -1,5 +1,7 @@
 #include "install/DemoProjects.h"
 
+#include "system/FileOps.h"
+#include "system/Files.h"
 #include "system/RunLog.h"
 #include "system/SafeLoad.h"
 #include "system/UniqueHandle.h"
@@ -37,11 +39,15 @@ TStatus PrepareDemoProjects(const std::string& appDir, const std::string& projec
     if (converted == 0)
         return TStatus::Fail(Code::DemoConversionFailed, sources.back(),
                              "the result flag is 0");
+    // deleted as plain deletions (attributes as they are), but never through
+    // a link; the copy is written beside its target and renamed over it, so
+    // a target that is a link or another name of a foreign file is replaced
+    // as a name, never written into
     for (const std::string& source : sources)
-        DeleteFileA(source.c_str());
-    CopyFileA(targets[0].c_str(), (projectsDir + kDemo2SongCopy).c_str(), FALSE);
+        sys::DeleteFileNoFollow(source, false);
+    sys::CopyFileOver(targets[0], projectsDir + kDemo2SongCopy);
     for (const char* stray : kDemoStrays)
-        DeleteFileA((projectsDir + stray).c_str());
+        sys::DeleteFileNoFollow(projectsDir + stray, false);
     return TStatus();
 }
 

@@ -14,6 +14,9 @@
 //   "demo1\demo2.qptp"       deleted
 //   "demo2\demo1.qptp"       deleted
 // Deletions and the copy are not checked: a file already gone is no error.
+// None of them goes through a link, and the copy is written beside its
+// target and renamed over it (a hard-linked target's other name keeps its
+// content).
 //
 // Conversion routine: export "MP3ToWAV" of AppDir + "audioonly.dll",
 //   void __stdcall MP3ToWAV(HWND owner, const char* source, const char* target,

@@ -20,6 +20,14 @@
 //  14   ProjectsDir + "demo1"      48
 //  15   ProjectsDir + "demo2"      49
 //  16   ProjectsDir + "demo5"      49
+//
+// The documents and application-data folders and everything of the tree
+// below them (rows 2, 3 and 6 to 16) lie where other users may write. Each
+// of them is opened as the folder itself right after it is made, before
+// anything is made inside it, and held open until the install's last step
+// (TDataFolders, system/OwnFolder.h): a folder that is a link or leads
+// elsewhere stops the install with its row's code, and so does one found
+// replaced later, right before something is written into it.
 #pragma once
 #include <cstddef>
 #include <string>
@@ -27,6 +35,7 @@
 
 #include "install/InstallCodes.h"
 #include "install/Locations.h"
+#include "system/OwnFolder.h"
 
 namespace install {
 
@@ -49,8 +58,48 @@ struct TTreeStep {
 // The sixteen folders in creation order, with their codes.
 std::vector<TTreeStep> DirectoryTreePlan(const TInstallDirs& dirs);
 
+// true for the rows in the shared data folders (documents, application data)
+bool IsDataFolderRow(const TTreeFolder& folder);
+
+// The data folders of the tree, each opened as itself and held with its
+// row's code. Moving it lets the folders go.
+class TDataFolders {
+public:
+    // Opens path as a folder of its own and holds it; the row's code with
+    // the cause when it is not.
+    TStatus Hold(const std::string& path, Code code);
+    // Checks, right before something is written into folder (a path of a
+    // held folder, with its final backslash), that its path still leads to
+    // the held folder; Ok for a folder that is not held here. A refusal
+    // carries the folder's row code and the cause.
+    TStatus Recheck(const std::string& folder) const;
+    // Recheck of every held folder, in the tree's order: Ok, or the first
+    // refusal.
+    TStatus RecheckAll() const;
+    // the handle of a held folder (access list and attributes); null when
+    // the folder is not held
+    HANDLE HandleOf(const std::string& folder) const;
+    bool Empty() const { return held_.empty(); }
+    void Release() { held_.clear(); }
+
+private:
+    struct THeld {
+        sys::TOwnFolder folder;
+        Code code;
+    };
+    const THeld* Find(const std::string& folder) const;
+    std::vector<THeld> held_;
+};
+
 // Creates them in order; the first folder missing afterwards stops the walk
-// with its code and path (the rows after it are not attempted).
-TStatus CreateDirectoryTree(const TInstallDirs& dirs);
+// with its code and path (the rows after it are not attempted). Each data
+// folder row is opened as itself right after it is made and held in held;
+// a link or a folder that leads elsewhere stops the walk with its code.
+TStatus CreateDirectoryTree(const TInstallDirs& dirs, TDataFolders& held);
+// The same, letting the folders go at the end (tests of the tree alone).
+inline TStatus CreateDirectoryTree(const TInstallDirs& dirs) {
+    TDataFolders held;
+    return CreateDirectoryTree(dirs, held);
+}
 
 } // namespace install

@@ -113,10 +113,19 @@ TOpenedEntry OpenEntry(const std::string& path, bool forDelete) {
     return e;
 }
 
+DWORD LinkCount(HANDLE h) {
+    BY_HANDLE_FILE_INFORMATION info = {};
+    return GetFileInformationByHandle(h, &info) ? info.nNumberOfLinks : 0;
+}
+
 bool DeleteOpenedEntry(const TOpenedEntry& entry, bool clearAttributes) {
     if (!entry.Handle || (entry.Kind != EntryKind::Own && entry.Kind != EntryKind::Link))
         return false;
-    if (clearAttributes && entry.Kind == EntryKind::Own) {
+    // the attributes of a file with other names are those of the other
+    // names too: only this name goes
+    const DWORD inTheWay = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+    if (clearAttributes && entry.Kind == EntryKind::Own && (entry.Attributes & inTheWay) &&
+        (entry.IsDirectory() || LinkCount(entry.Handle.get()) == 1)) {
         FILE_BASIC_INFO basic = {};   // zero times: left unchanged
         basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
         SetFileInformationByHandle(entry.Handle.get(), FileBasicInfo, &basic, sizeof basic);
@@ -128,7 +137,7 @@ bool DeleteOpenedEntry(const TOpenedEntry& entry, bool clearAttributes) {
 
 namespace {
 
-DeleteResult DeleteNoFollow(const std::string& path, bool folder) {
+DeleteResult DeleteNoFollow(const std::string& path, bool folder, bool clearAttributes) {
     TOpenedEntry e = OpenEntryForDelete(path);
     if (e.Kind != EntryKind::Missing && e.IsDirectory() != folder)
         return DeleteResult::Failed;   // a folder where a file was named, or the reverse
@@ -139,17 +148,39 @@ DeleteResult DeleteNoFollow(const std::string& path, bool folder) {
         return DeleteOpenedEntry(e, false) ? DeleteResult::LinkRemoved : DeleteResult::Failed;
     case EntryKind::Own: break;
     }
-    return DeleteOpenedEntry(e, !folder) ? DeleteResult::Deleted : DeleteResult::Failed;
+    return DeleteOpenedEntry(e, !folder && clearAttributes) ? DeleteResult::Deleted
+                                                             : DeleteResult::Failed;
 }
 
 } // namespace
 
-DeleteResult DeleteFileNoFollow(const std::string& path) {
-    return DeleteNoFollow(path, false);
+DeleteResult DeleteFileNoFollow(const std::string& path, bool clearAttributes) {
+    return DeleteNoFollow(path, false, clearAttributes);
 }
 
 DeleteResult RemoveDirectoryNoFollow(const std::string& path) {
-    return DeleteNoFollow(path, true);
+    return DeleteNoFollow(path, true, false);
+}
+
+bool ClearAttributesNoFollow(const std::string& path, DWORD* was) {
+    const DWORD inTheWay = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+    if (was)
+        *was = INVALID_FILE_ATTRIBUTES;
+    TOpenedEntry e = OpenEntryForDelete(path);
+    if (e.Kind == EntryKind::Missing)
+        return e.Detail == ERROR_FILE_NOT_FOUND || e.Detail == ERROR_PATH_NOT_FOUND;
+    if (was)
+        *was = e.Attributes;
+    if (e.IsDirectory() || !(e.Attributes & inTheWay))
+        return true;
+    // a link, a file reached through one, or a file with other names: its
+    // attributes are not ours to change
+    if (e.Kind != EntryKind::Own || LinkCount(e.Handle.get()) != 1)
+        return false;
+    FILE_BASIC_INFO basic = {};   // zero times: left unchanged
+    const DWORD plain = e.Attributes & ~inTheWay;
+    basic.FileAttributes = plain ? plain : FILE_ATTRIBUTE_NORMAL;
+    return SetFileInformationByHandle(e.Handle.get(), FileBasicInfo, &basic, sizeof basic) != 0;
 }
 
 } // namespace sys

@@ -50,7 +50,9 @@ inline TOpenedEntry OpenEntryForDelete(const std::string& path) { return OpenEnt
 
 // Marks an opened Own or Link entry for deletion; it goes when its handle is
 // closed. clearAttributes first sets the attributes of an Own entry to
-// normal, so that read-only and hidden files go. A folder that is not empty
+// normal, so that read-only and hidden files go; not those of a file with
+// more than one name (a hard link): the attributes belong to every name of
+// it, and only this name goes (a read-only one then stays). A folder that is not empty
 // stays (false). Elsewhere and Missing entries are never touched (false).
 bool DeleteOpenedEntry(const TOpenedEntry& entry, bool clearAttributes);
 
@@ -64,9 +66,24 @@ enum class DeleteResult {
 };
 const char* DeleteResultText(DeleteResult r);
 
-// Deletes the file at path after clearing its attributes, or removes the
-// link at path; never deletes what a link points to, nor a folder.
-DeleteResult DeleteFileNoFollow(const std::string& path);
+// Deletes the file at path after clearing its attributes (clearAttributes
+// false: as they are), or removes the link at path; never deletes what a
+// link points to, nor a folder. A file with more than one name loses only
+// this name and keeps its attributes.
+DeleteResult DeleteFileNoFollow(const std::string& path, bool clearAttributes = true);
+
+// Drops the read-only, hidden and system attributes of the file at path,
+// through a handle opened without following a link, so that it can be
+// replaced or deleted; only of a file that is ours alone: at exactly that
+// path and with one name. was (when given) gets its attributes before
+// (INVALID_FILE_ATTRIBUTES when nothing is there). True when nothing is in
+// the way now: no file, no such attribute, or they were dropped; false for a
+// link, a file that leads elsewhere or has other names and carries one of
+// them, or a failed change.
+bool ClearAttributesNoFollow(const std::string& path, DWORD* was = nullptr);
+// Number of names (hard links) of the file behind an open handle; 0 when
+// the system cannot tell.
+DWORD LinkCount(HANDLE h);
 // Removes the empty folder at path, or the folder link at path; never
 // touches what a link points to, nor a file.
 DeleteResult RemoveDirectoryNoFollow(const std::string& path);

@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include "system/FileOps.h"
+
 namespace sys {
 
 namespace {
@@ -40,8 +42,9 @@ bool MakeReplaceable(const std::string& path) {
     DWORD a = GetFileAttributesA(path.c_str());
     if (a == INVALID_FILE_ATTRIBUTES || (a & FILE_ATTRIBUTE_DIRECTORY) || !(a & kInTheWay))
         return true;
-    DWORD plain = a & ~kInTheWay;
-    return SetFileAttributesA(path.c_str(), plain ? plain : FILE_ATTRIBUTE_NORMAL) != 0;
+    // through a handle of the file itself, and never of a file with other
+    // names: its attributes are theirs too
+    return ClearAttributesNoFollow(path);
 }
 
 namespace {
@@ -91,11 +94,13 @@ bool ReplaceThrough(const std::string& target, Write write) {
         return false;
     }
     bool cleared = was != INVALID_FILE_ATTRIBUTES && (was & kInTheWay);
-    // (MakeReplaceable would read the attributes once more: they are known)
-    if (cleared) {
-        DWORD plain = was & ~kInTheWay;
-        if (!SetFileAttributesA(target.c_str(), plain ? plain : FILE_ATTRIBUTE_NORMAL))
-            return fail(true);
+    // Only a target that is ours alone has its attributes dropped (through
+    // its own handle, never through a link, never those of a file with other
+    // names). The rename replaces the name alone: a hard-linked or linked
+    // target's other file keeps its content and attributes.
+    if (cleared && !ClearAttributesNoFollow(target, &was)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return fail(false);
     }
     if (!MoveFileExA(fresh.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING))
         return fail(cleared);
@@ -170,8 +175,8 @@ bool SetLastWriteTime(void* h, uint64_t fileTime) {
 
 bool DeleteFileForce(const std::string& path) {
     if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) return true;
-    MakeReplaceable(path);
-    DeleteFileA(path.c_str());
+    // never through a link, never the attributes of a file with other names
+    DeleteFileNoFollow(path);
     return GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES;
 }
 

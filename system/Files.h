@@ -19,14 +19,18 @@ bool IsFile(const std::string& path);
 bool CreateFolderWithParents(const std::string& path);
 
 // Drops the read-only, hidden and system attributes of an existing file so
-// that it can be replaced or deleted; true when nothing is in the way.
+// that it can be replaced or deleted; true when nothing is in the way. Never
+// through a link, and never of a file with more than one name (false then).
 bool MakeReplaceable(const std::string& path);
 
 // Copies source over target (an existing target is replaced even when it is
 // read-only, hidden or a system file); the copy keeps the source's date. The
 // copy is made beside the target first and renamed over it when whole, so a
 // failure (full disk, target in use, a folder at the target) leaves the old
-// target unchanged and no partial file; GetLastError tells why.
+// target unchanged and no partial file; GetLastError tells why. Only the
+// target's name is replaced: another name of a hard-linked target keeps
+// the old content, and a read-only target that is a link or has other
+// names is refused (ERROR_ACCESS_DENIED).
 bool CopyFileOver(const std::string& source, const std::string& target);
 
 // The same with the new content given in memory (size bytes at data);
@@ -50,7 +54,10 @@ bool WriteAll(void* h, const void* data, size_t n);
 bool SetLastWriteTime(void* h, uint64_t fileTime);
 
 // Deletes a file, also a read-only one; true when it is gone afterwards
-// (also when it was not there).
+// (also when it was not there). Never through a link (a link goes as itself;
+// a file the system reaches through one stays) and, for a file with more
+// than one name, only this name, its attributes unchanged (a read-only one
+// stays).
 bool DeleteFileForce(const std::string& path);
 
 // The folder part of a path with its final backslash ("C:\a\b.txt" ->

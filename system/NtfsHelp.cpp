@@ -2,6 +2,9 @@
 
 #include <aclapi.h>
 
+#include "system/OwnFolder.h"
+#include "system/RunLog.h"
+
 static_assert(sys::kEveryoneAccessMask == 0x1301BF, "the granted mask");
 static_assert(sys::kEveryoneInheritance == 3, "inherited by files and subfolders");
 
@@ -82,7 +85,7 @@ TEveryoneSid::~TEveryoneSid() {
 
 namespace {
 
-// Frees what GetNamedSecurityInfoA handed out.
+// Frees what GetSecurityInfo handed out.
 struct LocalMemory {
     PSECURITY_DESCRIPTOR p = nullptr;
     ~LocalMemory() {
@@ -92,6 +95,35 @@ struct LocalMemory {
 };
 
 } // namespace
+
+namespace sys {
+
+AclGrant GrantEveryoneThrough(HANDLE folder) {
+    TEveryoneSid everyone;
+    if (!everyone)
+        return AclGrant::Failed;
+    PACL dacl = nullptr;
+    LocalMemory descriptor;
+    DWORD err = GetSecurityInfo(folder, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
+                                nullptr, &dacl, nullptr, &descriptor.p);
+    if (err != ERROR_SUCCESS) {
+        SetLastError(err);
+        return AclGrant::Failed;
+    }
+    std::vector<DWORD> fresh;
+    const AclGrant built = BuildGrantedAcl(dacl, everyone.get(), fresh);
+    if (built != AclGrant::Built)
+        return built;
+    err = SetSecurityInfo(folder, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr,
+                          reinterpret_cast<PACL>(fresh.data()), nullptr);
+    if (err != ERROR_SUCCESS) {
+        SetLastError(err);
+        return AclGrant::Failed;
+    }
+    return AclGrant::Built;
+}
+
+} // namespace sys
 
 bool TNTFSHelp::IsNTFS(const std::string& Path) {
     if (Path.size() < 3)
@@ -108,27 +140,14 @@ bool TNTFSHelp::IsNTFS(const std::string& Path) {
 bool TNTFSHelp::SetAccessRights(const std::string& Path) {
     if (Path.empty())
         return false;
-    sys::TEveryoneSid everyone;
-    if (!everyone)
+    const sys::TOwnFolder folder = sys::TOwnFolder::Open(Path);
+    if (!folder.Ok()) {
+        sys::RunLog("access rights refused: " + folder.Cause());
         return false;
-    PACL dacl = nullptr;
-    LocalMemory descriptor;
-    // GetNamedSecurityInfoA takes a writable name
-    std::string name = Path;
-    if (GetNamedSecurityInfoA(&name[0], SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
-                              nullptr, &dacl, nullptr, &descriptor.p) != ERROR_SUCCESS)
-        return false;
-    std::vector<DWORD> fresh;
-    switch (sys::BuildGrantedAcl(dacl, everyone.get(), fresh)) {
-    case sys::AclGrant::AlreadyGranted:
-    case sys::AclGrant::NullList:
-        return true;
-    case sys::AclGrant::Failed:
-        return false;
-    case sys::AclGrant::Built:
-        break;
     }
-    return SetNamedSecurityInfoA(&name[0], SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
-                                 nullptr, reinterpret_cast<PACL>(fresh.data()),
-                                 nullptr) == ERROR_SUCCESS;
+    const sys::AclGrant g = sys::GrantEveryoneThrough(folder.Handle());
+    if (g == sys::AclGrant::Failed)
+        sys::RunLog("access rights for " + Path + ": " + sys::AclGrantText(g) + ": " +
+                    sys::SystemErrorText(GetLastError()));
+    return g != sys::AclGrant::Failed;
 }

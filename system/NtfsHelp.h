@@ -15,6 +15,11 @@
 //                over unchanged and in their order (inherited ones included,
 //                with their flags)
 //
+// The list is read and written through one handle of the folder, opened as
+// the folder itself and never through a link (system/OwnFolder.h): a folder
+// that is a link, or that leads elsewhere, gets nothing, and nothing can be
+// swapped in between the check, the read and the write.
+//
 // A directory that already holds an equal rule (same trustee, mask and
 // flags) is left as it is, so repeated repairs do not grow the list; a
 // directory without any access list (a null list grants everyone all
@@ -45,6 +50,12 @@ const char* AclGrantText(AclGrant g);
 // memory only; writes nothing back.
 AclGrant BuildGrantedAcl(const ACL* existing, PSID everyone, std::vector<DWORD>& out);
 
+// Reads the access list of the open folder, adds the rule and writes the list
+// back, both through folder (a handle with READ_CONTROL and WRITE_DAC).
+// Built, AlreadyGranted or NullList when it is done; Failed (GetLastError
+// set) when the list could not be read, built or written.
+AclGrant GrantEveryoneThrough(HANDLE folder);
+
 // The Everyone SID (S-1-1-0), built by number; freed when it goes.
 class TEveryoneSid {
 public:
@@ -73,8 +84,10 @@ public:
     bool IsNTFS(const std::string& Path);
 
     // Adds the Everyone rule above to the access list of Path and writes it
-    // back. True when it was added, was already there, or Path has no access
-    // list; false when Path is empty, missing, or its list cannot be read or
-    // written (then it keeps its old list).
+    // back, through one handle of Path opened as the folder itself. True
+    // when it was added, was already there, or Path has no access list;
+    // false when Path is empty, missing, not a folder of its own (a link, or
+    // a path that leads elsewhere: the cause goes to the run's log), or its
+    // list cannot be read or written (then it keeps its old list).
     bool SetAccessRights(const std::string& Path);
 };

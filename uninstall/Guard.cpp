@@ -6,6 +6,13 @@ namespace {
 
 const char kOwnFolderName[] = "\\Norvex2";
 
+// the folders an install location must lie in, or never in
+const int kCsidlWindows = 0x24;
+const int kCsidlProgramFiles = 0x26;
+const int kCsidlProgramFilesX86 = 0x2A;
+const int kCsidlProfiles = 0x3E;
+const int kCsidlProfile = 0x28;
+
 char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
 
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
@@ -75,8 +82,8 @@ bool IsStrictlyInside(const std::string& path, const std::string& folder) {
     return IsDriveRoot(f) || p[f.size()] == '\\';
 }
 
-GuardCode CheckInstallLocation(const std::string& location,
-                               const ProtectedPaths& protectedPaths) {
+GuardCode CheckInstallLocation(const std::string& location, const ProtectedPaths& protectedPaths,
+                               bool fixedDrive) {
     if (location.size() < 3)
         return GuardCode::NoFolderOfItsOwn;
     auto protectedPath = [&](size_t i) -> const std::string& {
@@ -99,6 +106,23 @@ GuardCode CheckInstallLocation(const std::string& location,
     for (size_t i = 0; i < kProtectedFolderCount; ++i)
         if (IsStrictlyInside(protectedPath(i), loc))
             return GuardCode::NoFolderOfItsOwn;
+
+    // only where an install can have put it
+    bool inProgramFiles = false;
+    for (size_t i = 0; i < kProtectedFolderCount; ++i) {
+        const int csidl = kProtectedFolders[i].Csidl;
+        const std::string& folder = protectedPath(i);
+        if (folder.empty())
+            continue;
+        if ((csidl == kCsidlWindows || csidl == kCsidlProfiles || csidl == kCsidlProfile) &&
+            IsStrictlyInside(loc, folder))
+            return GuardCode::NoFolderOfItsOwn;
+        if ((csidl == kCsidlProgramFiles || csidl == kCsidlProgramFilesX86) &&
+            IsStrictlyInside(loc, folder))
+            inProgramFiles = true;
+    }
+    if (!inProgramFiles || !fixedDrive)
+        return GuardCode::NoFolderOfItsOwn;
     return GuardCode::Ok;
 }
 
@@ -120,6 +144,13 @@ bool IsInsideOwnFolders(const std::string& path, const OwnFolders& own) {
             return true;
     }
     return false;
+}
+
+bool NamesOrContains(const std::string& path, const std::string& folder) {
+    const std::string p = ComparablePath(path), f = ComparablePath(folder);
+    if (p.empty() || f.empty())
+        return false;
+    return p == f || IsStrictlyInside(folder, path);
 }
 
 } // namespace uninstall

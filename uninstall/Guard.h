@@ -10,6 +10,10 @@
 //    root, one of the protected folders below in any spelling (letter case,
 //    trailing backslashes, doubled backslashes, trailing dots or blanks of a
 //    name), or a folder that contains one of them;
+//  - and it is taken only where an install can have put it: strictly inside
+//    a program-files folder (CSIDL_PROGRAM_FILES or CSIDL_PROGRAM_FILESX86)
+//    on a fixed drive, never inside the Windows folder, never inside a user
+//    profile. Anything else is refused with code 32;
 //  - a path from the configuration file is removed only when it lies inside
 //    the install's own documents directory or application-data directory
 //    (strictly below them, never the folder itself).
@@ -95,8 +99,13 @@ bool IsStrictlyInside(const std::string& path, const std::string& folder);
 // The guard of the install location: Ok, or the code that refuses it. The
 // exact comparisons with the first three protected folders come first
 // (fewer than 3 characters: 32; equal texts: 33, 34, 35), then the same
-// three in any spelling, then the rest (32).
-GuardCode CheckInstallLocation(const std::string& location, const ProtectedPaths& protectedPaths);
+// three in any spelling, then the rest (32): another protected folder or
+// one containing it, a folder inside the Windows folder or inside a user
+// profile (CSIDL_PROFILES, CSIDL_PROFILE), and a folder not strictly inside
+// a program-files folder, or on a drive that is not fixed (fixedDrive: the
+// location's drive is a fixed one, as GetDriveType tells).
+GuardCode CheckInstallLocation(const std::string& location, const ProtectedPaths& protectedPaths,
+                               bool fixedDrive);
 
 // The install's own folders: the documents directory and the application
 // data directory, each the special folder + "\Norvex2". A special folder
@@ -110,5 +119,11 @@ OwnFolders OwnFoldersFrom(const std::string& commonDocuments, const std::string&
 // True when a path named by the configuration file lies strictly inside one
 // of the own folders, and so may be removed.
 bool IsInsideOwnFolders(const std::string& path, const OwnFolders& own);
+
+// True when path names folder or contains it, in any spelling (both full
+// local paths). A folder of the configuration file that names or contains
+// the projects folder goes only when the user has agreed that the projects
+// go.
+bool NamesOrContains(const std::string& path, const std::string& folder);
 
 } // namespace uninstall

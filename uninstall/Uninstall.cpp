@@ -75,7 +75,9 @@ UninstallResult RunUninstall(const UninstallFolders& folders,
                 (deleted == ERROR_SUCCESS ? std::string("deleted")
                                           : "not deleted: " + sys::SystemErrorText(deleted)));
 
-    GuardCode guard = CheckInstallLocation(r.InstallLocation, folders.Protected);
+    const std::string root = r.InstallLocation.substr(0, 3);
+    const bool fixedDrive = GetDriveTypeA(root.c_str()) == DRIVE_FIXED;
+    GuardCode guard = CheckInstallLocation(r.InstallLocation, folders.Protected, fixedDrive);
     if (guard != GuardCode::Ok) {
         r.Code = (int32_t)guard;
         r.Cause = "the install location \"" + r.InstallLocation + "\" is refused: " +
@@ -100,11 +102,24 @@ UninstallResult RunUninstall(const UninstallFolders& folders,
                         own.Documents + " and " + own.ApplicationData);
             ev.Row(kKeptRowPrefix + value);
         };
+        // The projects folder goes only on the user's Yes: a folder value
+        // that names or holds it waits for the answer.
+        const std::string projects = ReadConfig(cfg, "prj");
+        const std::string ownProjects = own.Documents.empty() ? "" : own.Documents + "\\Projects";
+        std::vector<std::string> waiting;
+        auto holdsProjects = [&](const std::string& value) {
+            return (!projects.empty() && NamesOrContains(value, projects)) ||
+                   (!ownProjects.empty() && NamesOrContains(value, ownProjects));
+        };
         auto removeFolder = [&](const std::string& value) {
-            if (IsInsideOwnFolders(value, own))
-                RemoveTree(value, ev.Row);
-            else
+            if (!IsInsideOwnFolders(value, own)) {
                 keep(value);
+            } else if (holdsProjects(value)) {
+                sys::RunLog("\"" + value + "\" holds the projects folder: it waits for the question");
+                waiting.push_back(value);
+            } else {
+                RemoveTree(value, ev.Row);
+            }
         };
         auto deleteFile = [&](const std::string& value) {
             if (IsInsideOwnFolders(value, own))
@@ -124,16 +139,26 @@ UninstallResult RunUninstall(const UninstallFolders& folders,
         ev.Progress(5);
         if (!value.empty())
             removeFolder(value);
-        value = ReadConfig(cfg, "prj");
+        value = projects;
+        bool yes = false;
         if (!value.empty()) {
             // a folder that would be kept anyway is not asked about
             bool inside = IsInsideOwnFolders(value, own);
-            bool yes = inside && ev.ConfirmProjects();
+            yes = inside && ev.ConfirmProjects();
             ev.Progress(6);
             if (!inside)
                 keep(value);
             else if (yes)
                 RemoveTree(value, ev.Row);
+        }
+        for (const std::string& w : waiting) {
+            if (yes) {
+                RemoveTree(w, ev.Row);
+            } else {
+                sys::RunLog("kept \"" + w + "\": it holds the projects folder, and the user did "
+                            "not agree that the projects go");
+                ev.Row(kKeptRowPrefix + w);
+            }
         }
         for (auto [key, position] : {std::pair{"bbo", 7}, {"lrl", 8}, {"sfc", 9}}) {
             value = ReadConfig(cfg, key);

@@ -10,3 +10,20 @@ ProcessExitFn ProcessExitSeam = [](UINT exitCode) { ExitProcess(exitCode); };
 int ShowMessage(HWND owner, const std::string& text, const std::string& caption, UINT flags) {
     return MessageBoxSeam(owner, text, caption, flags);
 }
+
+void PauseAfterTreeSeam() {
+    char marker[MAX_PATH] = {};
+    DWORD n = GetEnvironmentVariableA(kAfterTreeVariable, marker, sizeof marker);
+    if (n == 0 || n >= sizeof marker)
+        return;
+    HANDLE h = CreateFileA(marker, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                           nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return;
+    CloseHandle(h);
+    const std::string go = std::string(marker) + ".go";
+    const DWORD start = GetTickCount();
+    while (GetFileAttributesA(go.c_str()) == INVALID_FILE_ATTRIBUTES &&
+           GetTickCount() - start < kAfterTreePauseMs)
+        Sleep(50);
+}

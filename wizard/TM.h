@@ -8,6 +8,7 @@
 #include <string>
 
 #include "archive/IlbFormat.h"
+#include "install/DirectoryTree.h"
 #include "ui/Controls.h"
 
 class THelp;
@@ -58,6 +59,9 @@ public:
 
     // install locations, each ending with exactly one backslash
     std::string AppDir, DocsDir, AppDataDir, ProjectsDir, LibraryDir;
+    // the shared data folders of the tree, each held open as itself from the
+    // tree's creation to the end of the configuration step
+    install::TDataFolders DataFolders;
 
     // presets extraction in progress
     bool PresetsBusy = false;
@@ -157,6 +161,9 @@ public:
     // configuration (wizard/TMConfigure.cpp, logic in install/ and system/)
     void Configure();
     void PrepareDemoProjects();
+    // Stops with the folder's own code when a held data folder is no longer
+    // the one the tree made (install/DirectoryTree.h).
+    void CheckDataFolders();
     bool RegisterComponent(const std::string& FileName, bool DoRegister);
     // uninstall and repair (wizard/TMUninstall.cpp, logic in uninstall/)
     void RunUninstall();

@@ -11,6 +11,7 @@
 #include "install/DemoProjects.h"
 #include "system/ComponentRegistration.h"
 #include "system/NtfsHelp.h"
+#include "system/OwnFolder.h"
 #include "system/RunLog.h"
 #include "wizard/TM.h"
 
@@ -34,6 +35,7 @@ void TM::Configure() {
         Info1->SetCaption("");
         Info2->SetCaption(kConfigurationText);
         RepaintNow();
+        CheckDataFolders();
         const install::TStatus config = install::WriteConfiguration(AppDataDir, DocsDir);
         if (!config.Ok())
             Fail(config.Number(), install::Describe(config));
@@ -62,7 +64,19 @@ void TM::Configure() {
             sys::RunLog("access rights for " + dir + ": volume without access lists");
             continue;
         }
-        const bool granted = ntfs.SetAccessRights(dir);
+        // through the handle the tree holds: the folder checked is the one
+        // whose list is read and written
+        CheckDataFolders();
+        const HANDLE held = DataFolders.HandleOf(dir);
+        bool granted = false;
+        if (held) {
+            const sys::AclGrant g = sys::GrantEveryoneThrough(held);
+            granted = g != sys::AclGrant::Failed;
+            if (!granted)
+                sys::RunLog("access rights for " + dir + ": " + sys::SystemErrorText(GetLastError()));
+        } else {
+            granted = ntfs.SetAccessRights(dir);
+        }
         sys::RunLog("access rights for " + dir + (granted ? ": granted" : ": not granted"));
         if (!granted) {
             Info1->SetCaption(kAccessErrorPrefix + dir + kAccessErrorSuffix);
@@ -70,12 +84,21 @@ void TM::Configure() {
             Sleep(kAccessErrorShowMs);
         }
     }
+    // the install's last write into the data folders is done
+    DataFolders.Release();
+}
+
+void TM::CheckDataFolders() {
+    const install::TStatus st = DataFolders.RecheckAll();
+    if (!st.Ok())
+        Fail(st.Number(), install::Describe(st));
 }
 
 void TM::PrepareDemoProjects() {
     Info1->SetCaption(kDemoProjectsText);
     Info2->SetCaption(kConfigurationText);
     RepaintNow();
+    CheckDataFolders();
     const install::TStatus demo = install::PrepareDemoProjects(AppDir, ProjectsDir, Handle());
     if (!demo.Ok())
         Fail(demo.Number(), install::Describe(demo));

@@ -19,6 +19,7 @@
 #include "system/KeptException.h"
 #include "system/RunLog.h"
 #include "system/SpecialFolders.h"
+#include "wizard/Seams.h"
 #include "wizard/TM.h"
 
 namespace {
@@ -158,8 +159,9 @@ void TM::ComputeInstallDirs() {
 void TM::CreateDirectoryTree() {
     // shows when the window next paints
     Info2->SetCaption("Creating directories...");
-    install::TStatus st = install::CreateDirectoryTree(DirsOf(*this));
+    install::TStatus st = install::CreateDirectoryTree(DirsOf(*this), DataFolders);
     if (!st.Ok()) Fail(st.Number(), "directory tree: " + install::Describe(st));
+    PauseAfterTreeSeam();
 }
 
 void TM::CopyFiles() {
@@ -176,6 +178,7 @@ void TM::CopyFiles() {
     rq.scrambleKey = key;
     rq.update = PrevInstalled;
     rq.dirs = DirsOf(*this);
+    rq.dataFolders = &DataFolders;
     rq.zipPassword = DecipherText(kArchiveZipPasswordHex);
     TWizardCopyHost host(*this);
     install::TStatus st;

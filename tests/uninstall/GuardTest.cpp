@@ -22,6 +22,7 @@ uninstall::ProtectedPaths Folders() {
     set("CSIDL_WINDOWS", "C:\\Windows");
     set("CSIDL_COMMON_PROGRAMS", "C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs");
     set("CSIDL_PROGRAM_FILES", "C:\\Program Files");
+    set("CSIDL_PROGRAM_FILESX86", "C:\\Program Files (x86)");
     set("CSIDL_SYSTEM", "C:\\Windows\\system32");
     set("CSIDL_PROGRAM_FILES_COMMON", "C:\\Program Files\\Common Files");
     set("CSIDL_COMMON_APPDATA", "C:\\ProgramData");
@@ -43,7 +44,9 @@ struct GuardCase {
 const GuardCase kGuardCases[] = {
     {"Ours", "C:\\Program Files\\Corvana II\\", GuardCode::Ok},
     {"OursWithoutBackslash", "C:\\Program Files\\Corvana II", GuardCode::Ok},
-    {"OtherDrive", "D:\\Apps\\Corvana II\\", GuardCode::Ok},
+    {"DeeperInProgramFiles", "C:\\Program Files\\Maker\\Corvana II\\", GuardCode::Ok},
+    {"InX86ProgramFiles", "C:\\Program Files (x86)\\Corvana II\\", GuardCode::Ok},
+    {"OtherDrive", "D:\\Apps\\Corvana II\\", GuardCode::NoFolderOfItsOwn},
     {"Empty", "", GuardCode::NoFolderOfItsOwn},
     {"TwoCharacters", "C:", GuardCode::NoFolderOfItsOwn},
     {"WindowsExact", "C:\\Windows", GuardCode::WindowsFolder},
@@ -76,25 +79,56 @@ const GuardCase kGuardCases[] = {
     {"DotDot", "C:\\Program Files\\Corvana II\\..\\..\\", GuardCode::NoFolderOfItsOwn},
     {"Stream", "C:\\Program Files\\Corvana II:x", GuardCode::NoFolderOfItsOwn},
     {"Wildcard", "C:\\Program Files\\*", GuardCode::NoFolderOfItsOwn},
-    {"InsideWindowsIsAllowed", "C:\\Windows\\Corvana II\\", GuardCode::Ok},
+    // only strictly inside a program-files folder, never in the Windows
+    // folder or a user profile
+    {"InsideWindows", "C:\\Windows\\Corvana II\\", GuardCode::NoFolderOfItsOwn},
+    {"DeepInsideWindows", "C:\\Windows\\System32\\drivers", GuardCode::NoFolderOfItsOwn},
+    {"InsideWindowsOtherSpelling", "c:/windows./Temp\\", GuardCode::NoFolderOfItsOwn},
+    {"AUsersProfile", "C:\\Users\\alice", GuardCode::NoFolderOfItsOwn},
+    {"InsideAUsersProfile", "C:\\users\\alice\\AppData\\Corvana II\\",
+     GuardCode::NoFolderOfItsOwn},
+    {"InsideOwnProfile", "C:\\users\\me\\Corvana II", GuardCode::NoFolderOfItsOwn},
+    {"PublicProfile", "C:\\Users\\Public\\Corvana II", GuardCode::NoFolderOfItsOwn},
+    {"DataFolderOnOtherDrive", "D:\\Data\\", GuardCode::NoFolderOfItsOwn},
+    {"InsideDataFolder", "D:\\Data\\Corvana II\\", GuardCode::NoFolderOfItsOwn},
+    {"ProgramFilesOnOtherDrive", "D:\\Program Files\\Corvana II\\", GuardCode::NoFolderOfItsOwn},
+    {"SiblingOfProgramFiles", "C:\\Program Files2\\Corvana II\\", GuardCode::NoFolderOfItsOwn},
+    {"SharedAppDataChild", "C:\\ProgramData\\Norvex2\\", GuardCode::NoFolderOfItsOwn},
+    {"EscapeFromProgramFiles", "C:\\Program Files\\..\\Users\\alice", GuardCode::NoFolderOfItsOwn},
 };
 
 // (one test over the table: every case is named in its failure message)
 TEST(InstallLocationGuard, RefusesWhatIsNoFolderOfItsOwn) {
     const auto folders = Folders();
     for (const GuardCase& c : kGuardCases)
-        EXPECT_EQ(uninstall::CheckInstallLocation(c.location, folders), c.code)
+        EXPECT_EQ(uninstall::CheckInstallLocation(c.location, folders, true), c.code)
             << c.name << ": " << c.location;
 }
 
+TEST(InstallLocationGuard, OnlyOnAFixedDrive) {
+    const auto folders = Folders();
+    EXPECT_EQ(uninstall::CheckInstallLocation("C:\\Program Files\\Corvana II\\", folders, true),
+              GuardCode::Ok);
+    EXPECT_EQ(uninstall::CheckInstallLocation("C:\\Program Files\\Corvana II\\", folders, false),
+              GuardCode::NoFolderOfItsOwn);
+    // the designed codes stay whatever the drive
+    EXPECT_EQ(uninstall::CheckInstallLocation("C:\\Windows", folders, false),
+              GuardCode::WindowsFolder);
+    EXPECT_EQ(uninstall::CheckInstallLocation("C:\\Program Files", folders, false),
+              GuardCode::ProgramFilesFolder);
+    EXPECT_EQ(uninstall::CheckInstallLocation("C:", folders, false), GuardCode::NoFolderOfItsOwn);
+}
+
 TEST(InstallLocationGuard, ExactComparisonComesFirst) {
-    // with no shell folders at all only the length counts
+    // with no shell folders at all nothing is a program-files folder, so
+    // nothing passes; the short text keeps its own code
     uninstall::ProtectedPaths none(uninstall::kProtectedFolderCount);
-    EXPECT_EQ(uninstall::CheckInstallLocation("C:\\Windows", none), GuardCode::Ok);
-    EXPECT_EQ(uninstall::CheckInstallLocation("ab", none), GuardCode::NoFolderOfItsOwn);
+    EXPECT_EQ(uninstall::CheckInstallLocation("C:\\Windows", none, true),
+              GuardCode::NoFolderOfItsOwn);
+    EXPECT_EQ(uninstall::CheckInstallLocation("ab", none, true), GuardCode::NoFolderOfItsOwn);
     // the order Windows, programs, program files decides between equal texts
     uninstall::ProtectedPaths same(uninstall::kProtectedFolderCount, "C:\\X");
-    EXPECT_EQ(uninstall::CheckInstallLocation("C:\\X", same), GuardCode::WindowsFolder);
+    EXPECT_EQ(uninstall::CheckInstallLocation("C:\\X", same, true), GuardCode::WindowsFolder);
 }
 
 // ---------------------------------------------------------------- containment
@@ -132,6 +166,25 @@ TEST(OwnFolders, OnlyStrictlyInsideTheInstallsOwnFolders) {
     EXPECT_EQ(own.ApplicationData, "C:\\ProgramData\\Norvex2");
     for (const InsideCase& c : kInsideCases)
         EXPECT_EQ(uninstall::IsInsideOwnFolders(c.path, own), c.inside) << c.name << ": " << c.path;
+}
+
+TEST(OwnFolders, WhatNamesOrContainsTheProjectsFolder) {
+    const std::string projects = "C:\\users\\Public\\Documents\\Norvex2\\Projects\\";
+    struct Case {
+        const char* path;
+        bool holds;
+    } cases[] = {
+        {"C:\\users\\Public\\Documents\\Norvex2\\Projects\\", true},
+        {"c:/USERS/public/documents/norvex2/projects", true},
+        {"C:\\users\\Public\\Documents\\Norvex2\\", true},
+        {"C:\\users\\Public\\Documents\\Norvex2\\Projects\\..\\", false},   // no path at all
+        {"C:\\users\\Public\\Documents\\Norvex2\\cache\\", false},
+        {"C:\\users\\Public\\Documents\\Norvex2\\Projects\\demo1\\", false},
+        {"C:\\users\\Public\\Documents\\Norvex2\\Projects2\\", false},
+        {"", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(uninstall::NamesOrContains(c.path, projects), c.holds) << c.path;
 }
 
 TEST(OwnFolders, UnresolvedSpecialFolderGivesNoOwnFolder) {

@@ -99,8 +99,12 @@ bool ReplaceThrough(const std::string& target, Write write) {
     // names). The rename replaces the name alone: a hard-linked or linked
     // target's other file keeps its content and attributes.
     if (cleared && !ClearAttributesNoFollow(target, &was)) {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return fail(false);
+        // a hidden or system name can still be replaced; a read-only one not
+        if (was == INVALID_FILE_ATTRIBUTES || (was & FILE_ATTRIBUTE_READONLY)) {
+            SetLastError(ERROR_ACCESS_DENIED);
+            return fail(false);
+        }
+        cleared = false;
     }
     if (!MoveFileExA(fresh.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING))
         return fail(cleared);

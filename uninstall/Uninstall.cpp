@@ -7,6 +7,7 @@
 
 #include "system/FileOps.h"
 #include "system/Files.h"
+#include "system/OwnFolder.h"
 #include "system/RunLog.h"
 #include "system/SpecialFolders.h"
 #include "system/UniqueHandle.h"
@@ -96,7 +97,15 @@ UninstallResult RunUninstall(const UninstallFolders& folders,
     // what the configuration file names, only inside the install's own folders
     const OwnFolders own = OwnFoldersFrom(folders.CommonDocuments, folders.CommonAppData);
     const std::string cfg = folders.CommonAppData + kConfigFile;
-    if (sys::IsFile(cfg)) {
+    // a configuration file reached through a link is someone else's: what it
+    // names is not looked at
+    const sys::FolderCheck dataFolder = own.ApplicationData.empty()
+                                            ? sys::FolderCheck::Missing
+                                            : sys::CheckOwnFolder(own.ApplicationData);
+    if (dataFolder == sys::FolderCheck::Link || dataFolder == sys::FolderCheck::Elsewhere)
+        sys::RunLog("configuration file not read: " + own.ApplicationData + " " +
+                    sys::FolderCheckText(dataFolder));
+    if (dataFolder == sys::FolderCheck::Own && sys::IsFile(cfg)) {
         auto keep = [&](const std::string& value) {
             sys::RunLog("kept \"" + value + "\": the configuration file names it outside " +
                         own.Documents + " and " + own.ApplicationData);

@@ -205,6 +205,41 @@ TEST_F(Uninstall, NoKeepsTheProjectsAndTheDocumentsFolder) {
     EXPECT_EQ(form.R->Position(), 12);
 }
 
+// A folder value that names or holds the projects folder waits for the
+// answer: kept on No, removed on Yes (a table of the three folder keys and
+// both answers).
+TEST_F(Uninstall, AFolderValueHoldingTheProjectsGoesOnlyOnYes) {
+    struct Case {
+        const char* key;
+        std::string value;
+        std::string projects;   // the "prj" value
+    };
+    const std::string prj = docs + "Projects\\", inLibrary = docs + "Library\\My Projects\\";
+    const Case cases[] = {{"cache", docs + "Projects\\", prj},
+                          {"temp", docs + "projects", prj},
+                          {"lib", docs + "Library\\", inLibrary}};
+    for (const Case& c : cases) {
+        for (int given : {IDNO, IDYES}) {
+            SCOPED_TRACE(std::string(c.key) + (given == IDYES ? " Yes" : " No"));
+            Installation();
+            ASSERT_TRUE(WritePrivateProfileStringA("Locations", c.key, c.value.c_str(),
+                                                   (data + "Norvex2.cfg").c_str()));
+            ASSERT_TRUE(WritePrivateProfileStringA("Locations", "prj", c.projects.c_str(),
+                                                   (data + "Norvex2.cfg").c_str()));
+            ASSERT_TRUE(fixture::MakeFile(c.projects + "demo1\\song.wav"));
+            answer = given;
+            boxes.clear();
+            TM form("/u");
+            form.RunUninstall();
+            ASSERT_EQ(boxes.size(), 1u);   // the question, as ever
+            EXPECT_EQ(Exists(c.projects + "demo1\\song.wav"), given == IDNO);
+            if (given == IDNO)
+                EXPECT_TRUE(Contains(Rows(form), "Kept: " + c.value));
+            EXPECT_EQ(form.R->Position(), 12);
+        }
+    }
+}
+
 TEST_F(Uninstall, ForeignFileKeepsTheDocumentsFolder) {
     Installation();
     ASSERT_TRUE(fixture::MakeFile(docs + "My Mixes\\mine.wav", "mine"));
@@ -301,6 +336,12 @@ const CodeCase kCodeCases[] = {
     {"DriveRoot", "C:\\", true, 32, false},
     {"SystemFolder", "$W\\system32\\", true, 32, false},
     {"Relative", "Corvana II\\", true, 32, false},
+    // only inside a program-files folder: not the Windows folder, not a
+    // user profile, not another drive's data folder
+    {"InsideWindows", "$W\\Corvana II\\", true, 32, false},
+    {"AUsersProfile", "C:\\users\\alice", true, 32, false},
+    {"OtherDriveData", "D:\\Data\\", true, 32, false},
+    {"NextToProgramFiles", "C:\\Corvana II\\", true, 32, false},
 };
 
 // Each case stops before any file is touched; the entry is gone from code

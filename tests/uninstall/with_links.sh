@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs a test program on a private copy of the prepared prefix in which
 # symbolic links to folders and files outside have been planted, then checks
-# from the Linux side that every target is still there, whole.
+# from the Linux side that every target is still there, whole, with its unix
+# mode and extended attributes (Wine's stored access list) unchanged.
 #
 #   with_links.sh program.exe [args...]
 #
@@ -54,6 +55,18 @@ ln -s "$c/outside/full" "$c/toplink"
 ln -s "$c/outside/full" "$c/ProgramData/Norvex2/planted"
 ln -s "$c/outside/file.txt" "$c/ProgramData/Norvex2/plantedfile.txt"
 
+# what Wine keeps of each target besides its content: the unix mode and
+# the extended attributes (the access list Wine stores, DOS attributes)
+state() {
+  local p
+  for p in "$c/outside/full" "$c/outside/full/one.txt" "$c/outside/full/deep" \
+           "$c/outside/full/deep/two.txt" "$c/outside/empty" "$c/outside/file.txt"; do
+    printf '%s %s\n' "${p#$c/}" "$(stat -c %a "$p" 2>/dev/null)"
+    getfattr -d -m - --absolute-names "$p" 2>/dev/null | sed "s|$c/||"
+  done
+}
+before=$(state)
+
 CORVANA_WINEPREFIX=$prefix "$repo/tests/wine/winerun.sh" "$@"
 rc=$?
 
@@ -62,4 +75,9 @@ lost() { echo "with_links: a link target was touched: $1" >&2; rc=1; }
 [ "$(cat "$c/outside/full/deep/two.txt" 2>/dev/null)" = two ] || lost "outside/full/deep/two.txt"
 [ "$(cat "$c/outside/file.txt" 2>/dev/null)" = file ] || lost "outside/file.txt"
 [ -d "$c/outside/empty" ] || lost "outside/empty"
+after=$(state)
+if [ "$before" != "$after" ]; then
+  lost "mode or stored attributes changed"
+  diff <(echo "$before") <(echo "$after") >&2
+fi
 exit $rc

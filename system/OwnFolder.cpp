@@ -66,10 +66,15 @@ TOwnFolder TOwnFolder::Open(const std::string& path) {
     TOwnFolder f;
     f.path_ = path;
     const std::string p = WithoutTrailingSeparators(path);
-    f.handle_.reset(CreateFileA(p.c_str(),
-                                READ_CONTROL | WRITE_DAC | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                kNoFollow, nullptr));
+    // the access list's rights when they can be had; a folder whose list we
+    // may not change is still checked and held (its grant fails later)
+    for (DWORD access : {DWORD(READ_CONTROL | WRITE_DAC | FILE_READ_ATTRIBUTES | SYNCHRONIZE),
+                         DWORD(FILE_READ_ATTRIBUTES | SYNCHRONIZE)}) {
+        f.handle_.reset(CreateFileA(p.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                    OPEN_EXISTING, kNoFollow, nullptr));
+        if (f.handle_ || GetLastError() != ERROR_ACCESS_DENIED)
+            break;
+    }
     if (!f.handle_) {
         f.detail_ = GetLastError();
         f.check_ = FolderCheck::Missing;

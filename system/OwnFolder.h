@@ -45,7 +45,8 @@ public:
     TOwnFolder& operator=(TOwnFolder&&) noexcept = default;
 
     // Opens path (with or without a trailing backslash) for reading and
-    // writing its access list and attributes, shared for reading and writing
+    // writing its access list and reading its attributes (only the latter
+    // when the list's rights are denied), shared for reading and writing
     // only, and checks it as above. Check() tells the outcome; the handle is
     // kept only for an Own folder.
     static TOwnFolder Open(const std::string& path);

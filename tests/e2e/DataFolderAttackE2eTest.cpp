@@ -39,7 +39,10 @@ void Prepared() {
         << "run this program through tests/e2e/with_data_links.sh";
 }
 
-bool IsFolderLink(const std::string& path) {
+// (asked without the final backslash: with it the link would be followed)
+bool IsFolderLink(std::string path) {
+    while (path.size() > 3 && path.back() == '\\')
+        path.pop_back();
     const DWORD a = GetFileAttributesA(path.c_str());
     return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_REPARSE_POINT) &&
            (a & FILE_ATTRIBUTE_DIRECTORY);

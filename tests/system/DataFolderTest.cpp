@@ -152,8 +152,9 @@ LinkedPair MakeLinked(const std::string& name, DWORD attributes) {
     p.link = ours + name;
     EXPECT_TRUE(WriteText(p.foreign, "foreign content"));
     EXPECT_TRUE(CreateHardLinkA(p.link.c_str(), p.foreign.c_str(), nullptr)) << GetLastError();
-    if (attributes)
+    if (attributes) {
         EXPECT_TRUE(SetFileAttributesA(p.foreign.c_str(), attributes));
+    }
     return p;
 }
 

@@ -233,8 +233,9 @@ TEST_F(Uninstall, AFolderValueHoldingTheProjectsGoesOnlyOnYes) {
             form.RunUninstall();
             ASSERT_EQ(boxes.size(), 1u);   // the question, as ever
             EXPECT_EQ(Exists(c.projects + "demo1\\song.wav"), given == IDNO);
-            if (given == IDNO)
+            if (given == IDNO) {
                 EXPECT_TRUE(Contains(Rows(form), "Kept: " + c.value));
+            }
             EXPECT_EQ(form.R->Position(), 12);
         }
     }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "system/Files.h"
+#include "system/NtfsHelp.h"
 #include "system/RunLog.h"
 
 namespace install {
@@ -97,6 +98,16 @@ TStatus TDataFolders::RecheckAll() const {
 HANDLE TDataFolders::HandleOf(const std::string& folder) const {
     const THeld* h = Find(folder);
     return h ? h->folder.Handle() : nullptr;
+}
+
+bool GrantAccessRights(const TDataFolders& held, const std::string& folder) {
+    const HANDLE h = held.HandleOf(folder);
+    if (!h)
+        return TNTFSHelp().SetAccessRights(folder);
+    if (sys::GrantEveryoneThrough(h) != sys::AclGrant::Failed)
+        return true;
+    sys::RunLog("access rights for " + folder + ": " + sys::SystemErrorText(GetLastError()));
+    return false;
 }
 
 TStatus CreateDirectoryTree(const TInstallDirs& dirs, TDataFolders& held) {

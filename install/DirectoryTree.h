@@ -91,6 +91,13 @@ private:
     std::vector<THeld> held_;
 };
 
+// The Everyone rule on a data folder (system/NtfsHelp.h): through the
+// handle held here, so that the folder checked is the one whose list is read
+// and written, or, for a folder not held, through
+// TNTFSHelp::SetAccessRights, which opens it as itself first. False when
+// the rule could not be added; the cause goes to the run's log.
+bool GrantAccessRights(const TDataFolders& held, const std::string& folder);
+
 // Creates them in order; the first folder missing afterwards stops the walk
 // with its code and path (the rows after it are not attempted). Each data
 // folder row is opened as itself right after it is made and held in held;

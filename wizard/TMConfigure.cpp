@@ -9,9 +9,9 @@
 
 #include "install/Configuration.h"
 #include "install/DemoProjects.h"
+#include "install/DirectoryTree.h"
 #include "system/ComponentRegistration.h"
 #include "system/NtfsHelp.h"
-#include "system/OwnFolder.h"
 #include "system/RunLog.h"
 #include "wizard/TM.h"
 
@@ -67,16 +67,7 @@ void TM::Configure() {
         // through the handle the tree holds: the folder checked is the one
         // whose list is read and written
         CheckDataFolders();
-        const HANDLE held = DataFolders.HandleOf(dir);
-        bool granted = false;
-        if (held) {
-            const sys::AclGrant g = sys::GrantEveryoneThrough(held);
-            granted = g != sys::AclGrant::Failed;
-            if (!granted)
-                sys::RunLog("access rights for " + dir + ": " + sys::SystemErrorText(GetLastError()));
-        } else {
-            granted = ntfs.SetAccessRights(dir);
-        }
+        const bool granted = install::GrantAccessRights(DataFolders, dir);
         sys::RunLog("access rights for " + dir + (granted ? ": granted" : ": not granted"));
         if (!granted) {
             Info1->SetCaption(kAccessErrorPrefix + dir + kAccessErrorSuffix);

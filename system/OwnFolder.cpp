@@ -109,10 +109,15 @@ FolderCheck TOwnFolder::Recheck() const {
                                   OPEN_EXISTING, kNoFollow, nullptr));
     if (!again)
         return FolderCheck::Missing;
+    // The held folder was found at exactly this path when it was opened, so
+    // what the path leads to now must be that same folder: a link in its
+    // place or on the way shows as a reparse point (Windows) or as another
+    // folder (a link the system follows, a folder put in its place).
     BY_HANDLE_FILE_INFORMATION info = {};
-    const FolderCheck c = Classify(again.get(), p, info);
-    if (c != FolderCheck::Own)
-        return c;
+    if (!GetFileInformationByHandle(again.get(), &info))
+        return FolderCheck::Missing;
+    if (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
+        return FolderCheck::Link;
     if (info.dwVolumeSerialNumber != volume_ || info.nFileIndexHigh != indexHigh_ ||
         info.nFileIndexLow != indexLow_)
         return FolderCheck::Replaced;

@@ -59,8 +59,8 @@ public:
     std::string Cause() const;
 
     // Opens the path again without following links and checks that it
-    // still leads to the held folder (the same file identity); Own, or what
-    // is wrong now. The held handle stays.
+    // still leads to the held folder (no reparse point, the same volume and
+    // file index); Own, or what is wrong now. The held handle stays.
     FolderCheck Recheck() const;
     std::string RecheckCause(FolderCheck c) const;
 

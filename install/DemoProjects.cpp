@@ -33,6 +33,16 @@ TStatus PrepareDemoProjects(const std::string& appDir, const std::string& projec
             reinterpret_cast<MP3ToWAVFn>(GetProcAddress(library.get(), kConversionExport));
         if (!convert)   // unloaded on the way out
             return TStatus::Fail(Code::DemoNoExport, libraryPath, kConversionExport);
+        // The routine writes its file by path: a name already there goes
+        // first, as a name (a link, or another name of a foreign file, is
+        // never written into). One that cannot go stops the step as a
+        // failed conversion would, with nothing converted or deleted.
+        for (const std::string& target : targets) {
+            sys::DeleteFileNoFollow(target, false);
+            if (GetFileAttributesA(target.c_str()) != INVALID_FILE_ATTRIBUTES)
+                return TStatus::Fail(Code::DemoConversionFailed, target,
+                                     "the converted song's name is taken and cannot be freed");
+        }
         for (size_t i = 0; i < kDemoSongs.size(); ++i)
             convert(owner, sources[i].c_str(), targets[i].c_str(), &converted);
     }   // unloaded before the flag is looked at

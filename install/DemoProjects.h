@@ -16,7 +16,10 @@
 // Deletions and the copy are not checked: a file already gone is no error.
 // None of them goes through a link, and the copy is written beside its
 // target and renamed over it (a hard-linked target's other name keeps its
-// content).
+// content). A WAV file already at a conversion's target is removed as a name
+// before the routine writes there; one that cannot be (a read-only file, a
+// link the system follows) stops the step with code 45 before anything is
+// converted.
 //
 // Conversion routine: export "MP3ToWAV" of AppDir + "audioonly.dll",
 //   void __stdcall MP3ToWAV(HWND owner, const char* source, const char* target,

@@ -225,7 +225,7 @@ TEST(HardLink, AFileOfOursAloneStillLosesItsAttributes) {
     EXPECT_FALSE(Exists(dir + "ro.txt"));
 }
 
-TEST(HardLink, TheDemoCopyIsWrittenBesideAndRenamed) {
+TEST(HardLink, TheDemoStepNeverWritesIntoAnotherName) {
     const std::string app = FreshFolder("demoapp"), prj = FreshFolder("demoprj");
     ASSERT_FALSE(app.empty());
     for (const char* d : {"demo1", "demo2", "demo5"})
@@ -233,9 +233,13 @@ TEST(HardLink, TheDemoCopyIsWrittenBesideAndRenamed) {
     ASSERT_TRUE(WriteText(prj + "demo1\\THE LION.MP3", "song"));
     ASSERT_TRUE(WriteText(prj + "demo5\\petshopboys.mp3", "song"));
     ASSERT_TRUE(Copy(Fixture("audio", "audioonly.dll"), app + "audioonly.dll"));
-    // demo2's song is another name of a foreign file; so is a stray project
+    // demo2's song and demo1's converted song are other names of foreign
+    // files; so is a stray project
     const std::string foreign = FreshFolder("demoforeign");
     ASSERT_TRUE(WriteText(foreign + "song.wav", "foreign song"));
+    ASSERT_TRUE(WriteText(foreign + "converted.wav", "foreign converted"));
+    ASSERT_TRUE(CreateHardLinkA((prj + "demo1\\THE LION.WAV").c_str(),
+                                (foreign + "converted.wav").c_str(), nullptr));
     ASSERT_TRUE(WriteText(foreign + "project.qptp", "foreign project"));
     ASSERT_TRUE(SetFileAttributesA((foreign + "project.qptp").c_str(), FILE_ATTRIBUTE_READONLY));
     ASSERT_TRUE(CreateHardLinkA((prj + "demo2\\THE LION.WAV").c_str(),
@@ -249,6 +253,8 @@ TEST(HardLink, TheDemoCopyIsWrittenBesideAndRenamed) {
     ASSERT_TRUE(s.Ok()) << install::Describe(s);
     EXPECT_EQ(ReadText(prj + "demo2\\THE LION.WAV"), ReadText(prj + "demo1\\THE LION.WAV"));
     EXPECT_EQ(ReadText(foreign + "song.wav"), "foreign song");
+    EXPECT_EQ(ReadText(foreign + "converted.wav"), "foreign converted");
+    EXPECT_NE(ReadText(prj + "demo1\\THE LION.WAV"), "foreign converted");
     EXPECT_EQ(ReadText(foreign + "project.qptp"), "foreign project");
     EXPECT_EQ(Attributes(foreign + "project.qptp"), projectAttributes);
     // a read-only name is not deleted: its attributes are the foreign file's

@@ -48,9 +48,10 @@ template=$("$REPO_ROOT/tests/wine/prefix.sh")
 prefix=$(prefix_clone "$template")
 export CORVANA_WINEPREFIX=$prefix
 # Wine draws the title bar's buttons with its Marlett font (Debian's
-# fonts-wine); this Wine looks for its own fonts in the wrong folder, so the
-# copy gets the font in its Fonts folder, where Wine finds it (without it,
-# the close box shows the letter "r")
+# fonts-wine, in /usr/share/wine/fonts); Debian's Wine 8 does not look
+# there (it tries /usr/share/fonts), but it loads every font in the
+# prefix's Fonts folder, so the copy gets the font there (without it, the
+# close box shows the letter "r")
 marlett=/usr/share/wine/fonts/marlett.ttf
 if [ -f "$marlett" ]; then
   cp "$marlett" "$prefix/drive_c/windows/Fonts/"

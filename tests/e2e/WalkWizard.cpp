@@ -431,7 +431,8 @@ private:
             return;
         }
         Sleep(300);
-        SaveScreenshot(nullptr, shots_ + Name("download-pack-ran"));
+        if (!SaveScreenshot(nullptr, shots_ + Name("download-pack-ran")))
+            Fail("screenshot of the pack's message failed");
         std::string said = MessageBoxText(packBox);
         for (char& c : said)
             if (c == '\n') c = ' ';
@@ -439,7 +440,8 @@ private:
         PressDialogButton(packBox, "OK");
         WaitUntil([&] { return !IsWindow(packBox); }, kBoxTimeoutMs);
         HWND info2 = FrameControl(run, "Info2");
-        WaitUntil([&] { return TextOf(info2) == "Complete."; }, kWindowTimeoutMs);
+        if (!WaitUntil([&] { return TextOf(info2) == "Complete."; }, kWindowTimeoutMs))
+            Fail("download: the frame does not say \"Complete.\"");
         std::printf("walk: download: the frame says \"%s\", %d request(s) to the server\n",
                     TextOf(info2).c_str(), (int)server.Requests().size());
         Shot(run, "download-Pg4-complete");

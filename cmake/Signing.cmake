@@ -30,6 +30,32 @@ else()
   set(CORVANA_SIGN_TEST_ROOT ${CORVANA_SIGNING_DIR}/test-root.der CACHE INTERNAL
       "the build's test root (DER): trusted, it makes the build's signatures valid")
 endif()
+# The signer's name (the common name of its certificate, what Windows shows
+# as the publisher), for whatever must name the build's own publisher; empty
+# for a PKCS#12 file, which cannot be read without its password.
+set(_signer_pem "")
+if(CORVANA_SIGN_CERT)
+  set(_signer_pem ${CORVANA_SIGN_CERT})
+elseif(NOT CORVANA_SIGN_PKCS12)
+  set(_signer_pem ${CORVANA_SIGNING_DIR}/signer-chain.pem)
+endif()
+set(_signer_name "")
+if(_signer_pem)
+  find_program(OPENSSL openssl REQUIRED)
+  execute_process(COMMAND ${OPENSSL} x509 -in ${_signer_pem} -noout -subject -nameopt multiline
+                  OUTPUT_VARIABLE _subject RESULT_VARIABLE _rc ERROR_QUIET)
+  if(_rc EQUAL 0 AND _subject MATCHES "commonName *= *([^\n]+)")
+    string(STRIP "${CMAKE_MATCH_1}" _signer_name)
+  endif()
+endif()
+set(CORVANA_SIGNER_NAME "${_signer_name}" CACHE INTERNAL
+    "common name of the certificate the build signs with")
+if(CORVANA_SIGN_PKCS12)
+  message(STATUS "Signing with the certificate in ${CORVANA_SIGN_PKCS12}")
+else()
+  message(STATUS "Signing with the certificate of \"${CORVANA_SIGNER_NAME}\"")
+endif()
+
 set(_sign_description "Corvana II Setup")
 set(CORVANA_SIGN_SCRIPT ${CORVANA_SIGNING_DIR}/sign-file.sh)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/sign-file.sh.in ${CORVANA_SIGN_SCRIPT} @ONLY

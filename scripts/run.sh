@@ -47,17 +47,10 @@ winpath() { echo "Z:$(readlink -f "$1" | tr / '\\')"; }
 template=$("$REPO_ROOT/tests/wine/prefix.sh")
 prefix=$(prefix_clone "$template")
 export CORVANA_WINEPREFIX=$prefix
-# Wine draws the title bar's buttons with its Marlett font (Debian's
-# fonts-wine, in /usr/share/wine/fonts); Debian's Wine 8 does not look
-# there (it tries /usr/share/fonts), but it loads every font in the
-# prefix's Fonts folder, so the copy gets the font there (without it, the
-# close box shows the letter "r")
-marlett=/usr/share/wine/fonts/marlett.ttf
-if [ -f "$marlett" ]; then
-  cp "$marlett" "$prefix/drive_c/windows/Fonts/"
-else
-  echo "run.sh: $marlett is missing (package fonts-wine): title bars show letters for their buttons" >&2
-fi
+# (the prepared prefix carries Wine's Marlett font for the title bars'
+# buttons: tests/wine/prefix.sh)
+[ -f "$prefix/drive_c/windows/Fonts/marlett.ttf" ] ||
+  echo "run.sh: no Marlett font in the prefix (package fonts-wine): title bars show letters for their buttons" >&2
 cleanup() {
   if [ "${CORVANA_KEEP_PREFIX:-0}" = 1 ]; then
     WINEPREFIX=$prefix wineserver -k >/dev/null 2>&1 || true

@@ -66,6 +66,12 @@ if [ ! -f "$prefix/.corvana-ready" ]; then
     find "$prefix/drive_c/users" -type l >&2
     exit 1
   fi
+  # the symbol font of the title bars' buttons (package fonts-wine): Debian's
+  # Wine does not look for it where that package puts it, so without a copy
+  # in the prefix every title bar shows letters where its buttons' glyphs go
+  if [ -f /usr/share/wine/fonts/marlett.ttf ]; then
+    cp /usr/share/wine/fonts/marlett.ttf "$prefix/drive_c/windows/Fonts/"
+  fi
   listing "$prefix" >"$prefix/.corvana-listing"
   touch "$prefix/.corvana-ready"
 fi

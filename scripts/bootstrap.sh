@@ -218,14 +218,41 @@ build_gtest() {
   echo "$dest"
 }
 
+# The gate circuits of the DES S-boxes for the bitsliced payload decryptor
+# (archive/BitslicedDes*): Roman Rusakov's expressions with AND, OR, XOR, NOT
+# and AND-NOT, as John the Ripper's source package carries them (src/nonstd.c,
+# under its own permissive licence in the file's head). Our kernels include
+# the file as it is, with their own vector type and gate macros.
+build_des_sboxes() {
+  local ver; ver=$(src_version john)
+  [ -n "$ver" ] || { log "no source version for john"; exit 1; }
+  local dest="$DEPS_ROOT/des-sboxes-$ver"
+  if [ -f "$dest/.done" ]; then echo "$dest"; return; fi
+  log "fetching the DES S-box circuits (john $ver)"
+  local work; work=$(mktemp -d)
+  # only the upstream tarball is needed (a missing Debian part does not matter)
+  (cd "$work" && apt-get source -qq --download-only john >/dev/null 2>&1) || true
+  local tarball; tarball=$(ls "$work"/john_*.orig.tar.* 2>/dev/null | grep -v '\.asc$' | head -n 1)
+  [ -n "$tarball" ] || { log "cannot fetch john's source"; exit 1; }
+  mkdir -p "$work/x"
+  tar -xf "$tarball" -C "$work/x" --wildcards '*/src/nonstd.c'
+  local f; f=$(find "$work/x" -name nonstd.c | head -n 1)
+  [ -n "$f" ] || { log "john's source has no src/nonstd.c"; exit 1; }
+  rm -rf "$dest"; mkdir -p "$dest"
+  install -m 644 "$f" "$dest/nonstd.c"
+  touch "$dest/.done"
+  rm -rf "$work"
+  echo "$dest"
+}
+
 main() {
   if [ "$(id -u)" != 0 ]; then
     log "run as root (apt-get is needed)"; exit 1
   fi
   install_packages
   mkdir -p "$DEPS_ROOT"
-  local c m g
-  c=$(build_cryptopp); m=$(build_minizip); g=$(build_gtest)
+  local c m g d
+  c=$(build_cryptopp); m=$(build_minizip); g=$(build_gtest); d=$(build_des_sboxes)
   # One file that the CMake configure step reads to find the libraries
   # (FORCE: a build folder configured before follows a rebuilt library).
   cat >"$DEPS_ROOT/deps.cmake.tmp" <<EOF
@@ -235,6 +262,9 @@ set(MINIZIP_ROOT "$m" CACHE PATH "static i686 minizip" FORCE)
 set(GTest_DIR "$g/lib/cmake/GTest" CACHE PATH "i686 GoogleTest" FORCE)
 EOF
   mv "$DEPS_ROOT/deps.cmake.tmp" "$DEPS_ROOT/deps.cmake"
+  # read by both trees (the native one takes nothing else from the cache)
+  echo "set(DES_SBOXES_DIR \"$d\" CACHE PATH \"DES S-box gate circuits\" FORCE)" \
+    >"$DEPS_ROOT/des-sboxes.cmake"
   log "ready: $DEPS_ROOT/deps.cmake"
 }
 

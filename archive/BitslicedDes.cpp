@@ -2,6 +2,7 @@
 
 #include "archive/BitslicedDesKernels.h"
 
+#include <atomic>
 #include <cstring>
 
 #if defined(ILB_BSDES_X86)
@@ -36,7 +37,10 @@ bool HasAvx2() {
 }
 #endif
 
+std::atomic<int> bestUnit{BitslicedDesEde2::kBest};
+
 const Kernel* KernelFor(BitslicedDesEde2::Unit unit) {
+    if (unit == BitslicedDesEde2::kBest) unit = BitslicedDesEde2::Unit(bestUnit.load());
 #if defined(ILB_BSDES_X86)
     static const bool sse2 = HasSse2();
 #ifndef ILB_BSDES_NO_AVX2
@@ -142,7 +146,7 @@ bool BitslicedDesEde2::Available(Unit unit) {
     switch (unit) {
     case kBest:
     case kPortable:
-        return true;
+        return true;   // (kBest: whatever it stands for)
     case kSse2:
         return KernelFor(kSse2) != &bsdes::kPortableKernel;
     case kAvx2:
@@ -150,6 +154,8 @@ bool BitslicedDesEde2::Available(Unit unit) {
     }
     return false;
 }
+
+void BitslicedDesEde2::SetBest(Unit unit) { bestUnit.store(unit); }
 
 const char* BitslicedDesEde2::UnitName() const { return kernel_->name; }
 

@@ -33,6 +33,9 @@ public:
     void DecryptCbc(const uint8_t* in, uint8_t* out, size_t blocks) const;
 
     static bool Available(Unit unit);
+    // What kBest chooses from now on in this process, for tests and
+    // benchmarks: `unit` where available (kBest: the widest again).
+    static void SetBest(Unit unit);
     const char* UnitName() const;
     size_t Lanes() const;
 

@@ -6,7 +6,8 @@
 #     openssl (signed test downloads) ...
 #   * deb-src entries derived from the machine's own apt sources, so that
 #     `apt-get source` can fetch Crypto++ and minizip;
-#   * static i686 builds of Crypto++, minizip and GoogleTest in a cache outside
+#   * static i686 builds of Crypto++, minizip, libdeflate and GoogleTest (and
+#     the DES S-box circuits) in a cache outside
 #     the repository, keyed by package version and reused by later runs.
 # A second run on a prepared machine only checks and returns.
 set -euo pipefail
@@ -24,7 +25,7 @@ PACKAGES=(
   xvfb xauth x11-utils imagemagick
   googletest
   clang libclang-rt-14-dev
-  libcrypto++-dev libminizip-dev zlib1g-dev
+  libcrypto++-dev libminizip-dev zlib1g-dev libdeflate-dev
   zip unzip util-linux attr
   lame fp-utils-3.2.2 osslsigncode openssl
 )
@@ -143,6 +144,7 @@ CRYPTOPP_CXXFLAGS="-Os -DNDEBUG -D$CRYPTOPP_DEFINES -ffunction-sections -fdata-s
 CRYPTOPP_FAST_OBJECTS="des.o dessp.o modes.o misc.o sha.o sha_simd.o iterhash.o hmac.o md5.o"
 CRYPTOPP_FAST_CXXFLAGS="-O2 -DNDEBUG -D$CRYPTOPP_DEFINES -ffunction-sections -fdata-sections"
 MINIZIP_CFLAGS="-O2 -DNDEBUG -ffunction-sections -fdata-sections"
+LIBDEFLATE_CFLAGS="-O2 -DNDEBUG -ffunction-sections -fdata-sections"
 flags_key() { cat - "$@" | sha1sum | cut -c1-8; }
 
 build_cryptopp() {
@@ -201,6 +203,29 @@ build_minizip() {
   echo "$dest"
 }
 
+# libdeflate: only its DEFLATE decompressor (UnzDll.dll inflates members held
+# whole in memory with it; zlib stays for streamed ones).
+build_libdeflate() {
+  local ver; ver=$(src_version libdeflate)
+  [ -n "$ver" ] || { log "no source version for libdeflate"; exit 1; }
+  local dest; dest="$DEPS_ROOT/libdeflate-$ver-$(flags_key <<<"$LIBDEFLATE_CFLAGS")"
+  if [ -f "$dest/.done" ]; then echo "$dest"; return; fi
+  log "building libdeflate $ver for i686 (static, decompressor only)"
+  local work; work=$(mktemp -d)
+  local src; src=$(fetch_source libdeflate "$work")
+  rm -rf "$dest"; mkdir -p "$dest/include" "$dest/lib" "$work/obj"
+  local f
+  for f in deflate_decompress utils x86/cpu_features; do
+    i686-w64-mingw32-gcc-posix $LIBDEFLATE_CFLAGS -w -I"$src" -c "$src/lib/$f.c" \
+      -o "$work/obj/$(basename "$f").o"
+  done
+  i686-w64-mingw32-ar rcs "$dest/lib/libdeflate.a" "$work"/obj/*.o
+  cp "$src/libdeflate.h" "$dest/include/"
+  touch "$dest/.done"
+  rm -rf "$work"
+  echo "$dest"
+}
+
 build_gtest() {
   local ver; ver=$(dpkg-query -W -f='${Version}' googletest)
   local dest="$DEPS_ROOT/gtest-$ver"
@@ -251,14 +276,16 @@ main() {
   fi
   install_packages
   mkdir -p "$DEPS_ROOT"
-  local c m g d
+  local c m g d l
   c=$(build_cryptopp); m=$(build_minizip); g=$(build_gtest); d=$(build_des_sboxes)
+  l=$(build_libdeflate)
   # One file that the CMake configure step reads to find the libraries
   # (FORCE: a build folder configured before follows a rebuilt library).
   cat >"$DEPS_ROOT/deps.cmake.tmp" <<EOF
 set(CRYPTOPP_ROOT "$c" CACHE PATH "static i686 Crypto++" FORCE)
 set(CRYPTOPP_DEFINITIONS "$CRYPTOPP_DEFINES")
 set(MINIZIP_ROOT "$m" CACHE PATH "static i686 minizip" FORCE)
+set(LIBDEFLATE_ROOT "$l" CACHE PATH "static i686 libdeflate (decompressor)" FORCE)
 set(GTest_DIR "$g/lib/cmake/GTest" CACHE PATH "i686 GoogleTest" FORCE)
 EOF
   mv "$DEPS_ROOT/deps.cmake.tmp" "$DEPS_ROOT/deps.cmake"

@@ -3,7 +3,8 @@
 #   * Debian packages: the i686 mingw-w64 toolchain, cmake, Wine (32-bit part
 #     included), Xvfb, zlib for mingw, the GoogleTest sources, ImageMagick,
 #     lame and chmcmd (the sample's songs and help file), osslsigncode and
-#     openssl (signed test downloads) ...
+#     openssl (signed test downloads), makensis and wixl (the peers of the
+#     install bench) ...
 #   * deb-src entries derived from the machine's own apt sources, so that
 #     `apt-get source` can fetch Crypto++ and minizip;
 #   * static i686 builds of Crypto++, minizip, libdeflate and GoogleTest (and
@@ -28,6 +29,7 @@ PACKAGES=(
   libcrypto++-dev libminizip-dev zlib1g-dev libdeflate-dev
   zip unzip util-linux attr
   lame fp-utils-3.2.2 osslsigncode openssl
+  nsis wixl msitools
 )
 
 # ---------------------------------------------------------------- packages

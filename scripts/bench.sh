@@ -67,7 +67,7 @@ bare=$(winerun "$bench" 10 "$win/tests/e2e/e2e_fixture_app.exe" "E2E Fixture" | 
 setup=$(winerun "$bench" 10 "$win/wizard/setup.exe" | tail -n 1)
 nsis=""
 if "$REPO_ROOT/tests/e2e/bench_peers.sh" onepage "$tmp/onepage.exe"; then
-  nsis=$(winerun "$bench" 10 "$tmp/onepage.exe" "Bench Peer" | tail -n 1)
+  nsis=$(winerun "$bench" 10 "$tmp/onepage.exe" "Bench Peer: Installation Folder" | tail -n 1)
 fi
 echo "  bare window program: $bare"
 echo "  one-page NSIS:       ${nsis:-(no makensis)}"

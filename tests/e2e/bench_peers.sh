@@ -7,7 +7,8 @@
 # missing is left out with a note.
 #   tests/e2e/bench_peers.sh onepage <out.exe>
 # makes a one-page NSIS installer (the folder page, no files) titled
-# "Bench Peer", for the start-up figure.
+# "Bench Peer" (its window: "Bench Peer: Installation Folder"), for the
+# start-up figure.
 set -euo pipefail
 
 if [ "${1:-}" = onepage ]; then

@@ -3,7 +3,8 @@
 #   * Debian packages: the i686 mingw-w64 toolchain, cmake, Wine (32-bit part
 #     included), Xvfb, zlib for mingw, the GoogleTest sources, ImageMagick,
 #     lame and chmcmd (the sample's songs and help file), osslsigncode and
-#     openssl (signed test downloads) ...
+#     openssl and python3-cryptography (signed and time-stamped test
+#     downloads) ...
 #   * deb-src entries derived from the machine's own apt sources, so that
 #     `apt-get source` can fetch Crypto++ and minizip;
 #   * static i686 builds of Crypto++, minizip and GoogleTest in a cache outside
@@ -26,7 +27,7 @@ PACKAGES=(
   clang libclang-rt-14-dev
   libcrypto++-dev libminizip-dev zlib1g-dev
   zip unzip util-linux attr
-  lame fp-utils-3.2.2 osslsigncode openssl
+  lame fp-utils-3.2.2 osslsigncode openssl python3-cryptography
 )
 
 # ---------------------------------------------------------------- packages

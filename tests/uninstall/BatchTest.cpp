@@ -11,6 +11,7 @@
 #include "BatchExpected.h"
 #include "TreeFixture.h"
 #include "system/PrivateFolder.h"
+#include "system/RunLog.h"
 #include "uninstall/SelfRemoval.h"
 
 namespace {
@@ -207,6 +208,42 @@ TEST_F(BatchFile, DefaultRequestUsesTheSystemFolderAndTheWindowsTemp) {
     GetModuleFileNameA(nullptr, self, MAX_PATH);
     EXPECT_EQ(rq.ExePath, self);
     EXPECT_EQ(rq.InstallLocation, "C:\\x\\");
+}
+
+} // namespace
+
+// The run's log is written elevated: it lies in the Windows folder (where
+// only administrators create names), and an entry already there under its
+// name is used only when it is a plain file with one name.
+namespace {
+
+TEST(RunLogFile, LiesInTheWindowsFolder) {
+    char windows[MAX_PATH] = {};
+    GetSystemWindowsDirectoryA(windows, MAX_PATH);
+    EXPECT_EQ(sys::RunLogDefaultPath(), std::string(windows) + "\\Corvana II Setup.log");
+}
+
+TEST(RunLogFile, ReplacesAPlainFileButNoSecondNameOrFolder) {
+    ASSERT_TRUE(fixture::MakeDirs("C:\\sr\\log"));
+    // a plain file: emptied and written
+    ASSERT_TRUE(fixture::MakeFile("C:\\sr\\log\\plain.log", std::string(3000, 'x')));
+    ASSERT_TRUE(sys::OpenRunLogAt("C:\\sr\\log\\plain.log", "first"));
+    sys::RunLog("second");
+    sys::CloseRunLog();
+    std::string text = fixture::ReadText("C:\\sr\\log\\plain.log");
+    EXPECT_EQ(text.find('x'), std::string::npos);
+    EXPECT_NE(text.find("first"), std::string::npos);
+    EXPECT_NE(text.find("second"), std::string::npos);
+    // a second name of someone's file: refused, the file unchanged
+    ASSERT_TRUE(fixture::MakeFile("C:\\sr\\log\\theirs.txt", "their content"));
+    ASSERT_TRUE(CreateHardLinkA("C:\\sr\\log\\linked.log", "C:\\sr\\log\\theirs.txt", nullptr));
+    EXPECT_FALSE(sys::OpenRunLogAt("C:\\sr\\log\\linked.log", "first"));
+    sys::RunLog("nothing");
+    EXPECT_EQ(fixture::ReadText("C:\\sr\\log\\theirs.txt"), "their content");
+    EXPECT_EQ(sys::RunLogPath(), "");
+    // a folder under the name: refused
+    ASSERT_TRUE(fixture::MakeDirs("C:\\sr\\log\\folder.log"));
+    EXPECT_FALSE(sys::OpenRunLogAt("C:\\sr\\log\\folder.log", "first"));
 }
 
 } // namespace

@@ -155,6 +155,32 @@ TEST(SelfRemovalEmptyFolder, TheApplicationFolderGoesWhenNothingElseIsInIt) {
     EXPECT_TRUE(BatchFolderGoneOrEmpty(batchFolder));
 }
 
+// The control of the tests above: what they plant leaves its marker when it
+// does run (here started on purpose, the way a batch run from the planting
+// folder would find it).
+TEST(SelfRemovalPlanted, PlantedBatchesAndProgramsLeaveTheirMarkersWhenRun) {
+    const std::string folder = "C:\\sr\\planted\\";
+    ASSERT_TRUE(fixture::MakeDirs(folder));
+    ASSERT_NO_FATAL_FAILURE(Plant(folder));
+    char system[MAX_PATH] = {};
+    GetSystemDirectoryA(system, MAX_PATH);
+    const std::string cmdExe = std::string(system) + "\\cmd.exe";
+    for (const char* name : {"attrib.bat", "ping.exe"}) {
+        STARTUPINFOA si = {};
+        si.cb = sizeof si;
+        PROCESS_INFORMATION pi = {};
+        // looked up in the working folder, as a batch run from there would
+        std::string line = "\"" + cmdExe + "\" /d /c " + name;
+        ASSERT_TRUE(CreateProcessA(cmdExe.c_str(), &line[0], nullptr, nullptr, FALSE,
+                                   CREATE_NO_WINDOW, nullptr, folder.c_str(), &si, &pi));
+        EXPECT_EQ(WaitForSingleObject(pi.hProcess, 10000), WAIT_OBJECT_0);
+        CloseHandle(pi.hThread);
+        CloseHandle(pi.hProcess);
+        EXPECT_TRUE(fixture::Exists(MarkerOf(name))) << name;
+        DeleteFileA(MarkerOf(name).c_str());
+    }
+}
+
 TEST(SelfRemovalOtherName, ExecutableOfAnotherNameGetsNoBatch) {
     // only the installed setup.exe is removed: a program of another name (or
     // elsewhere) writes no batch at all, and stays

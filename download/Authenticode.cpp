@@ -315,6 +315,12 @@ DWORD CheckSigner(HANDLE stateData, const TExpectedPublisher& expected, TSignatu
         result.failure = stampFailure;
         return (DWORD)TRUST_E_TIME_STAMP;
     }
+    if (!result.timestamped && signer->csCounterSigners > 0 && signer->pasCounterSigners) {
+        // an Authenticode (PKCS #9) counter-signature: the system has
+        // verified it already and judges the signer at its time
+        when = signer->sftVerifyAsOf;
+        result.timestamped = when.dwLowDateTime != 0 || when.dwHighDateTime != 0;
+    }
     if (result.timestamped)
         result.judgedAt = when;
     // the certificates carried by the signature are in the leaf's own store

@@ -19,7 +19,9 @@
 //    certificate was valid stays good after the certificate expires, one
 //    stamped after the expiry does not. The stamp itself must be sound: its
 //    signature verifies, it stamps this signature's value, and its signer
-//    chains to a trusted root with the time-stamping usage.
+//    chains to a trusted root with the time-stamping usage. An older
+//    Authenticode counter-signature is taken as the system verified it (its
+//    time is the signer's "verify as of" time; Wine fills in none).
 //  - The signer's certificate is the maker's: its subject's common name is
 //    the expected one and, when a thumbprint is expected too, its SHA-1
 //    thumbprint is that one (build settings, cmake/maker-settings.cmake).

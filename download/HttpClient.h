@@ -6,7 +6,7 @@
 // bypassed (reload, no cache write, "Pragma: no-cache"), the port from the
 // address (80 or 443 by default). Only status 200 counts. The body streams
 // into a temporary file beside the target ("dl*.tmp") and is renamed into
-// place once it is whole; a body longer than MaxBytes, or one that ends
+// place once it is whole (or, with KeepBody, stays there for the caller); a body longer than MaxBytes, or one that ends
 // before the announced length, is an error and leaves nothing behind.
 //
 // Notices reach the user-interface thread as the private window messages

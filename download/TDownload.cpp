@@ -275,11 +275,10 @@ void TDownload::ProcessFinishedFile() {
             HttpError(kDownloadFailed);
             return;
         }
-        // The body takes the installer's name unless a file of that name is
-        // there: a file this run did not make is never replaced (the body
-        // then keeps its own name). From here on it is held: nobody can
-        // write, delete or rename it while it is checked and started.
-        RunFile = MoveFileA(body.c_str(), PackFile.c_str()) ? PackFile : body;
+        // The body is checked as the file this run made, under its own new
+        // name, and held from here on: nobody can write, delete or rename
+        // it while it is checked, started and running.
+        RunFile = body;
         held_ = sys::TOpenedEntry();
         held_.Handle.reset(CreateFileA(RunFile.c_str(), GENERIC_READ | DELETE, FILE_SHARE_READ,
                                        nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT,
@@ -314,7 +313,7 @@ void TDownload::RunPackInstaller() {
     si.wShowWindow = SW_SHOWNORMAL;
     PROCESS_INFORMATION pi{};
     // started from the file that was checked, while it is still held
-    std::string program = RunFile.empty() ? PackFile : RunFile;
+    std::string program = RunFile;
     BOOL started = held_.Handle && CreateProcessA(program.c_str(), nullptr, nullptr, nullptr, TRUE,
                                                   NORMAL_PRIORITY_CLASS, nullptr, Folder.c_str(),
                                                   &si, &pi);
@@ -335,9 +334,15 @@ void TDownload::RunPackInstaller() {
         PeekMessageA(&m, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
     }
     CloseHandle(pi.hProcess);
-    // an installer that could not take its name (a file of that name was
-    // there) goes again; it is still held, so what goes is this run's file
-    if (program != PackFile)
+    // Once it has ended the installer takes its name and stays in Folder,
+    // unless a file of that name is there: a file this run did not make is
+    // never replaced, and this run's copy goes again (through the handle
+    // still held, so what goes is this run's file).
+    if (GetFileAttributesA(PackFile.c_str()) != INVALID_FILE_ATTRIBUTES) {
         sys::DeleteOpenedEntry(held_, true);
+        held_ = sys::TOpenedEntry();
+        return;
+    }
     held_ = sys::TOpenedEntry();
+    MoveFileA(program.c_str(), PackFile.c_str());
 }

@@ -6,11 +6,13 @@
 // with exactly the announced size and the maker's valid Authenticode
 // signature (download/Authenticode.h), the frame starts it with Folder as
 // working directory and waits until it ends. The installer arrives under a
-// new name of this run's own and takes the "exe" name only when no file of
-// that name is there (a file this run did not make is never replaced or
-// deleted); from then on it is held open, readable only, until the installer
-// has ended, so that the file checked is the file started: nobody can
-// write, delete or rename it between the check and the start.
+// new name of this run's own ("dl*.tmp" beside the "exe" name) and is
+// checked, started and waited for under that name while it is held open,
+// readable only, so that the file checked is the file started: nobody can
+// write, delete or rename it between the check and the start. Once it has
+// ended it takes the "exe" name, unless a file of that name is there (a
+// file this run did not make is never replaced or deleted; this run's copy
+// then goes).
 // The wizard creates the frame on Pg4Panel, sets Title and calls SetSource;
 // leaving Pg4 destroys it, which stops the transfer and deletes
 // "download.tmp". The wizard receives no result from the frame.
@@ -98,8 +100,8 @@ public:
     int32_t PackSize = -1;
     bool FileDone = false;
 
-    // the file the installer is started from: PackFile, or the body's own
-    // name when a file of PackFile's name was there already
+    // the file the installer is checked and started as: the body under the
+    // new name this run gave it
     std::string RunFile;
     // Called between the check of the installer and its start, with the
     // checked file (tests try to swap it there).

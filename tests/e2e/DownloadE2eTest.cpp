@@ -130,7 +130,10 @@ TEST_F(DownloadE2E, SignedInstallerIsFetchedThroughTheProxyAndStartedInTheSetupF
     // "Complete." shows just before the installer starts
     EXPECT_TRUE(WaitUntil([&] { return dltest::ReadFileText(kMarker) == folder; }, kExitTimeoutMs))
         << "the installer's working directory: \"" << dltest::ReadFileText(kMarker) << "\"";
-    EXPECT_EQ(dltest::FileSize(SetupFolderFile("klcodec.exe")), packSize);
+    // the installer takes its name once it has ended
+    EXPECT_TRUE(WaitUntil(
+        [&] { return dltest::FileSize(SetupFolderFile("klcodec.exe")) == packSize; },
+        kExitTimeoutMs));
 
     std::vector<std::string> req = server->Requests();
     ASSERT_EQ(req.size(), 2u);
@@ -266,7 +269,10 @@ TEST_F(DownloadE2E, ExpiredButTimeStampedPackIsStarted) {
     EXPECT_TRUE(WaitUntil([&] { return dltest::ReadFileText(kMarker) == folder; }, kExitTimeoutMs))
         << "the installer did not run";
     EXPECT_TRUE(MessageBoxes(run->Proc().Pid()).empty());
-    EXPECT_EQ(dltest::FileSize(SetupFolderFile("klcodec.exe")), packSize);
+    // the installer takes its name once it has ended
+    EXPECT_TRUE(WaitUntil(
+        [&] { return dltest::FileSize(SetupFolderFile("klcodec.exe")) == packSize; },
+        kExitTimeoutMs));
 }
 
 } // namespace

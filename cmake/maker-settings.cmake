@@ -11,13 +11,15 @@
 #   CORVANA_PACK_THUMBPRINT the SHA-1 thumbprint (40 hexadecimal digits) of
 #                          that certificate; empty: only the name is compared
 # The defaults name the reserved example domain, which never resolves to a
-# real server, and the test signer: the test build signs its stand-in pack
-# with a certificate of that name (tests/download/make_signed.sh).
+# real server, and the name of the build's own test signing certificate
+# (cmake/make-test-signer.sh); the download tests sign their stand-in pack
+# with a certificate of that name (tests/download/make_signed.sh). A vendor
+# sets the common name of the certificate in cmake/maker-signing.cmake.
 set(CORVANA_HOME_PAGE_URL "http://www.corvana-audio.example/" CACHE STRING
     "the maker's home page")
 set(CORVANA_WEB_HOST "www.corvana-audio.example" CACHE STRING
     "host name of the maker's web service (codec-pack information page)")
-set(CORVANA_PACK_PUBLISHER "Corvana Audio Test Signer" CACHE STRING
+set(CORVANA_PACK_PUBLISHER "Corvana II Setup Test Signer" CACHE STRING
     "subject common name of the certificate that signs the codec pack")
 set(CORVANA_PACK_THUMBPRINT "" CACHE STRING
     "SHA-1 thumbprint of that certificate (40 hex digits), or empty")

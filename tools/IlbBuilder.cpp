@@ -454,6 +454,24 @@ bool WriteArchive(const Manifest& m, const Secrets& s, const std::string& output
 } // namespace
 
 namespace {
+// The zip component finds a payload's member by its stored name or by the
+// last part of its path, letters compared without their case (the C
+// library's _stricmp: ASCII letters only).
+bool SameMemberName(const std::string& member, const std::string& stored) {
+    size_t slash = member.find_last_of("/\\");
+    auto same = [&](const std::string& a) {
+        if (a.size() != stored.size()) return false;
+        for (size_t i = 0; i < a.size(); ++i) {
+            unsigned char x = a[i], y = stored[i];
+            if (x >= 'A' && x <= 'Z') x = x - 'A' + 'a';
+            if (y >= 'A' && y <= 'Z') y = y - 'A' + 'a';
+            if (x != y) return false;
+        }
+        return true;
+    };
+    return same(member) || (slash != std::string::npos && same(member.substr(slash + 1)));
+}
+
 VerifyReport Walk(const std::string& path, const Secrets& s, bool verify) {
     VerifyReport rep;
     std::ifstream in(fs::u8path(path), std::ios::binary);
@@ -504,7 +522,7 @@ VerifyReport Walk(const std::string& path, const Secrets& s, bool verify) {
                 line << "  FAILED: payload does not decrypt (pass phrase or MAC)";
             } else if (!zip.Finish(member, size, why)) {
                 line << "  FAILED: " << why;
-            } else if (member.substr(member.find_last_of("/\\") + 1) != stored) {
+            } else if (!SameMemberName(member, stored)) {
                 line << "  FAILED: zip member is named " << member;
             } else if (!DigestEquals(md5.Hex(), e.Digest)) {
                 line << "  FAILED: MD5 of the content differs";

@@ -1,5 +1,7 @@
 #include "system/FileOps.h"
 
+#include "system/NewerApi.h"
+
 #include <vector>
 
 namespace sys {
@@ -58,28 +60,14 @@ std::wstring Canonical(std::wstring p) {
 } // namespace
 
 std::wstring FinalPath(HANDLE h) {
-    std::vector<wchar_t> buf(MAX_PATH + 8);
-    DWORD n = GetFinalPathNameByHandleW(h, buf.data(), (DWORD)buf.size(), FILE_NAME_NORMALIZED);
-    if (n >= buf.size()) {
-        buf.resize(n + 1);
-        n = GetFinalPathNameByHandleW(h, buf.data(), (DWORD)buf.size(), FILE_NAME_NORMALIZED);
-    }
-    if (n == 0 || n >= buf.size())
-        return {};
-    std::wstring p(buf.data(), n);
-    if (p.compare(0, 8, L"\\\\?\\UNC\\") == 0)
-        return L"\\\\" + p.substr(8);
-    if (p.compare(0, 4, L"\\\\?\\") == 0)
-        p.erase(0, 4);
-    return p;
+    return FinalPathOfHandle(h);
 }
 
 bool SamePathText(const std::wstring& a, const std::wstring& b) {
     std::wstring ca = Canonical(a), cb = Canonical(b);
     if (ca.empty() || cb.empty())
         return false;
-    return CompareStringOrdinal(ca.c_str(), (int)ca.size(), cb.c_str(), (int)cb.size(), TRUE) ==
-           CSTR_EQUAL;
+    return EqualIgnoringCase(ca, cb);
 }
 
 TOpenedEntry OpenEntry(const std::string& path, bool forDelete) {
@@ -95,14 +83,12 @@ TOpenedEntry OpenEntry(const std::string& path, bool forDelete) {
         e.Detail = GetLastError();
         return e;
     }
-    FILE_ATTRIBUTE_TAG_INFO tag = {};
-    if (!GetFileInformationByHandleEx(e.Handle.get(), FileAttributeTagInfo, &tag, sizeof tag)) {
+    if (!HandleAttributes(e.Handle.get(), e.Attributes)) {
         e.Detail = GetLastError();
         e.Handle.reset();
         return e;
     }
-    e.Attributes = tag.FileAttributes;
-    if (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+    if (e.Attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
         e.Kind = EntryKind::Link;
         return e;
     }
@@ -125,14 +111,9 @@ bool DeleteOpenedEntry(const TOpenedEntry& entry, bool clearAttributes) {
     // names too: only this name goes
     const DWORD inTheWay = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
     if (clearAttributes && entry.Kind == EntryKind::Own && (entry.Attributes & inTheWay) &&
-        (entry.IsDirectory() || LinkCount(entry.Handle.get()) == 1)) {
-        FILE_BASIC_INFO basic = {};   // zero times: left unchanged
-        basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
-        SetFileInformationByHandle(entry.Handle.get(), FileBasicInfo, &basic, sizeof basic);
-    }
-    FILE_DISPOSITION_INFO disposition = {TRUE};
-    return SetFileInformationByHandle(entry.Handle.get(), FileDispositionInfo, &disposition,
-                                      sizeof disposition) != 0;
+        (entry.IsDirectory() || LinkCount(entry.Handle.get()) == 1))
+        SetHandleAttributes(entry.Handle.get(), FILE_ATTRIBUTE_NORMAL);
+    return MarkHandleForDeletion(entry.Handle.get());
 }
 
 namespace {
@@ -177,10 +158,8 @@ bool ClearAttributesNoFollow(const std::string& path, DWORD* was) {
     // attributes are not ours to change
     if (e.Kind != EntryKind::Own || LinkCount(e.Handle.get()) != 1)
         return false;
-    FILE_BASIC_INFO basic = {};   // zero times: left unchanged
     const DWORD plain = e.Attributes & ~inTheWay;
-    basic.FileAttributes = plain ? plain : FILE_ATTRIBUTE_NORMAL;
-    return SetFileInformationByHandle(e.Handle.get(), FileBasicInfo, &basic, sizeof basic) != 0;
+    return SetHandleAttributes(e.Handle.get(), plain ? plain : FILE_ATTRIBUTE_NORMAL);
 }
 
 } // namespace sys

@@ -56,6 +56,7 @@ bool SetupRun::Start(const std::string& args) {
 
 HWND SetupRun::StartAndWaitWindow(const std::string& args, unsigned timeoutMs) {
     if (!Start(args)) return nullptr;
+    controls_.clear();
     window_ = FindTopWindow(proc_.Pid(), kWizardTitle, timeoutMs);
     if (!window_)
         error_ = "no visible window \"" + std::string(kWizardTitle) + "\" within " +
@@ -65,7 +66,15 @@ HWND SetupRun::StartAndWaitWindow(const std::string& args, unsigned timeoutMs) {
 }
 
 HWND SetupRun::Control(const std::string& name) const {
-    return window_ ? FindByName(window_, name) : nullptr;
+    if (!window_) return nullptr;
+    auto kept = controls_.find(name);
+    if (kept != controls_.end()) {
+        if (IsWindow(kept->second) && IsChild(window_, kept->second)) return kept->second;
+        controls_.erase(kept);   // destroyed (the download frame comes and goes)
+    }
+    HWND h = FindByName(window_, name);
+    if (h) controls_[name] = h;
+    return h;
 }
 
 std::string SetupRun::Text(const std::string& name) const {

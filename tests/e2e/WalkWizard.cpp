@@ -63,14 +63,29 @@ private:
     }
 
     // Screenshot of the wizard window (and any message box over it).
+    // A settled page is taken once it has finished painting: once two
+    // captures in a row agree (at most 3 s).
     void Shot(SetupRun& run, const std::string& label, bool settled = true) {
-        if (settled) Sleep(200);  // let the page finish painting
         char name[96];
         std::snprintf(name, sizeof name, "%02d-%s.bmp", ++shots_taken_, label.c_str());
         HWND target = run.Window();
         std::vector<HWND> boxes = MessageBoxes(run.Proc().Pid());
-        bool ok = boxes.empty() ? SaveScreenshot(target, shots_ + name)
-                                : SaveScreenshot(nullptr, shots_ + name);
+        auto capture = [&] {
+            return boxes.empty() ? SaveScreenshot(target, shots_ + name)
+                                 : SaveScreenshot(nullptr, shots_ + name);
+        };
+        bool ok = capture();
+        std::string last = ok ? ReadText(shots_ + name) : std::string();
+        if (ok && settled)
+            WaitUntil(
+                [&] {
+                    ok = capture();
+                    std::string now = ok ? ReadText(shots_ + name) : std::string();
+                    bool same = !ok || now == last;
+                    last = now;
+                    return same;
+                },
+                3000);
         if (!ok) {
             Fail("screenshot " + std::string(name) + " failed");
             return;
@@ -113,7 +128,7 @@ private:
         auto interrupted = [&] {
             return !run.Proc().Running() || !MessageBoxes(run.Proc().Pid()).empty();
         };
-        WaitUntil([&] { return interrupted() || Signature(run) != before; }, changeTimeoutMs, 50);
+        WaitUntil([&] { return interrupted() || Signature(run) != before; }, changeTimeoutMs);
         std::string last = Signature(run);
         double since = NowMs();
         WaitUntil(
@@ -126,7 +141,7 @@ private:
                 }
                 return NowMs() - since >= 600;
             },
-            kWindowTimeoutMs, 50);
+            kWindowTimeoutMs);
         return last;
     }
 

@@ -309,10 +309,9 @@ protected:
     const char* Silent() const { return GetParam().inPackStage ? "/pack.exe" : "/info.ini"; }
 
     // Starts a download that goes silent in the chosen stage; returns once the
-    // worker has received what the server sent before its silence.
+    // server has sent the first bytes and gone silent.
     void StartStalled() {
         frame->Http.StallTimeoutMs = kStallLimitMs;
-        const long long before = GetParam().inPackStage ? 1000 : 10;
         if (GetParam().inPackStage) {
             ASSERT_TRUE(server->Put("info.ini", GoodInfo("?stall=1000")));
         } else {
@@ -320,15 +319,12 @@ protected:
             frame->SetSource(kFolder, server->Url("/info.ini?stall=10"));
         }
         frame->BtnClick(frame->Btn);
-        ASSERT_TRUE(dltest::PumpUntil(
-            [&] {
-                return server->CountRequests(Silent()) >= 1 && frame->Http.Busy() &&
-                       frame->Http.BytesReceived() >= before;
-            },
-            kWaitMs))
+        ASSERT_TRUE(dltest::PumpUntil([&] { return server->CountEvents("silent", Silent()) == 1; },
+                                      kWaitMs))
             << "state " << frame->State << ", boxes " << boxes.size() << ", requests "
-            << server->Requests().size() << ", received " << frame->Http.BytesReceived();
+            << server->Requests().size();
         ASSERT_EQ(frame->State, GetParam().inPackStage ? dsFetchingPack : dsFetchingInfo);
+        ASSERT_TRUE(frame->Http.Busy());
     }
 
     // Ends the server's silence after the stop: the stopped worker gets the
@@ -336,7 +332,7 @@ protected:
     // once the server has seen it leave, with the messages run until then.
     void ReleaseTheStoppedWorker() {
         ASSERT_TRUE(server->Release());
-        ASSERT_TRUE(dltest::PumpUntil([&] { return server->CountLeft(Silent()) == 1; }, kWaitMs))
+        ASSERT_TRUE(dltest::PumpUntil([&] { return server->CountEvents("left", Silent()) == 1; }, kWaitMs))
             << "the stopped worker did not leave";
     }
 };
@@ -352,20 +348,21 @@ TEST_P(DownloadCancel, CancelStopsAtOnce) {
     EXPECT_EQ(frame->Btn->Caption(), "Download");
     EXPECT_EQ(frame->State, dsIdle);
     EXPECT_FALSE(frame->Http.Busy());
-    // its file goes at once, and nothing of the stopped transfer arrives
-    // later, not even once the server sends the rest and the worker ends
-    EXPECT_TRUE(dltest::PumpUntil([&] { return dltest::Files(kFolder, "dl*.tmp").empty(); }, 8000))
-        << dltest::Files(kFolder, "dl*.tmp")[0];
+    // nothing of the stopped transfer arrives later, not even once the
+    // server sends the rest and the worker ends; its file (deleted by the
+    // stop, open in the worker until then) goes with the worker
     ASSERT_NO_FATAL_FAILURE(ReleaseTheStoppedWorker());
     dltest::PumpFor(200);   // a notice it may have posted as it left
     EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(frame->Info2->Caption(), "Canceled");
     EXPECT_EQ(frame->State, dsIdle);
-    EXPECT_TRUE(dltest::Files(kFolder, "dl*.tmp").empty());
+    EXPECT_TRUE(dltest::PumpUntil([&] { return dltest::Files(kFolder, "dl*.tmp").empty(); }, 8000))
+        << dltest::Files(kFolder, "dl*.tmp")[0];
     // the rest of the file arrived, but a stopped transfer never completes
     // (a cancel keeps an information file fetched before)
-    if (!GetParam().inPackStage)
+    if (!GetParam().inPackStage) {
         EXPECT_FALSE(dltest::Exists(std::string(kFolder) + "download.tmp"));
+    }
     EXPECT_FALSE(dltest::Exists(std::string(kFolder) + "klcodec.exe"));
 }
 
@@ -377,11 +374,11 @@ TEST_P(DownloadCancel, DestroyingTheFrameStopsAndDeletesTheInformationFile) {
     std::printf("frame destroyed while the server is silent: %lu ms\n", (unsigned long)took);
     EXPECT_LT(took, kStopBoundMs);
     EXPECT_FALSE(dltest::Exists(std::string(kFolder) + "download.tmp"));
-    EXPECT_TRUE(dltest::PumpUntil([&] { return dltest::Files(kFolder, "dl*.tmp").empty(); }, 8000));
     ASSERT_NO_FATAL_FAILURE(ReleaseTheStoppedWorker());
     dltest::PumpFor(200);
     EXPECT_TRUE(boxes.empty());
-    EXPECT_TRUE(dltest::Files(kFolder, "dl*.tmp").empty());
+    EXPECT_TRUE(dltest::PumpUntil([&] { return dltest::Files(kFolder, "dl*.tmp").empty(); }, 8000))
+        << dltest::Files(kFolder, "dl*.tmp")[0];
     EXPECT_FALSE(dltest::Exists(std::string(kFolder) + "download.tmp"));
     EXPECT_FALSE(dltest::Exists(std::string(kFolder) + "klcodec.exe"));
     EXPECT_FALSE(dltest::Exists(kMarker));

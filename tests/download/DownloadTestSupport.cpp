@@ -150,9 +150,9 @@ int TestServer::CountRequests(const std::string& prefix) const {
 
 bool TestServer::Release() const { return QuickGet(Url("/release")); }
 
-int TestServer::CountLeft(const std::string& prefix) const {
+int TestServer::CountEvents(const std::string& event, const std::string& prefix) const {
     int n = 0;
-    std::string key = "{\"left\": \"" + prefix;
+    std::string key = "{\"" + event + "\": \"" + prefix;
     for (const auto& e : Lines(ReadFileText(docroot_ + "events.log")))
         if (e.compare(0, key.size(), key) == 0)
             ++n;

@@ -43,9 +43,10 @@ public:
     // Ends the silence of every stalled answer so far (GET /release): each
     // sends the rest of its file. false when the server did not answer.
     bool Release() const;
-    // How many clients of stalled answers whose path starts with prefix have
-    // closed their connection.
-    int CountLeft(const std::string& prefix) const;
+    // How many stalled answers whose path starts with prefix have gone
+    // silent (event "silent"), or seen their client close the connection
+    // (event "left").
+    int CountEvents(const std::string& event, const std::string& prefix) const;
 
 private:
     std::string docroot_, error_;

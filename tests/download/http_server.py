@@ -10,9 +10,9 @@ writes the port it listens on to PORTFILE. It also answers as a proxy: an
 absolute address ("GET http://host/path HTTP/1.0") is served from DOCROOT by
 its path, whatever the host. Every request is logged as one JSON line to
 DOCROOT/requests.log (path with query, HTTP version, agent, referer, pragma).
-When the client of a stalled answer (below) closes its connection, the line
-{"left": path} goes to DOCROOT/events.log. GET /release ends the silence of
-every stalled answer so far.
+A stalled answer (below) logs {"silent": path} to DOCROOT/events.log once its
+first bytes are out, and {"left": path} when its client closes the
+connection. GET /release ends the silence of every stalled answer so far.
 
 How a file is sent is chosen by the query:
   status=N     answer with status N and a short HTML page instead
@@ -98,6 +98,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 seen = releases
             self.wfile.write(body[:sent])
             self.wfile.flush()
+            self.log_event({"silent": target})
             if not self.wait_for_client_leaving(lambda: releases != seen):
                 if releases == seen:
                     return

@@ -2,6 +2,9 @@
 // control and answer is known.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
+
 #include "E2eSupport.h"
 
 using namespace e2e;
@@ -221,6 +224,7 @@ TEST_F(AutomationTest, ScreenshotShowsTheWindowsControls) {
                    rows.of * 2 > rows.total && rows.dark > 30;      // three rows of text
         },
         kWindowTimeoutMs);
+    std::printf("capture: %s\n", seen.c_str());
     EXPECT_TRUE(painted) << seen;
     EXPECT_EQ(b.width, r.right - r.left);
     EXPECT_EQ(b.height, r.bottom - r.top);

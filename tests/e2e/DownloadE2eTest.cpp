@@ -82,13 +82,14 @@ protected:
     void WalkToDownloadPage() {
         ASSERT_TRUE(run->StartAndWaitWindow("/i")) << run->Error();
         for (int i = 0; i < 4 && !run->Shown("Pg4"); ++i) {
-            std::string before = run->VisiblePages().empty() ? "" : run->VisiblePages()[0];
+            const std::string before = run->Page();
             ASSERT_TRUE(Click(run->Control("Btn1")));
             ASSERT_TRUE(WaitUntil(
                 [&] {
+                    const std::string page = run->Page();
                     return !MessageBoxes(run->Proc().Pid()).empty() ||
-                           (!run->VisiblePages().empty() && run->VisiblePages()[0] != before &&
-                            run->VisiblePages()[0] != "Pg1" && run->Shown("Btn1"));
+                           (!page.empty() && page != before && page != "Pg1" &&
+                            run->Shown("Btn1"));
                 },
                 kWindowTimeoutMs))
                 << "no next page after " << before;

@@ -52,7 +52,7 @@ void WalkTo(SetupRun& run, const std::string& until) {
     for (int clicks = 0; clicks < 6; ++clicks) {
         HWND btn1 = run.Control("Btn1");
         if (IsShown(btn1) && TextOf(btn1) == until) return;
-        std::string before = run.VisiblePages().empty() ? "" : run.VisiblePages()[0];
+        const std::string before = run.Page();
         ASSERT_TRUE(Click(btn1)) << "cannot click \"" << TextOf(btn1) << "\" on " << before;
         ASSERT_TRUE(WaitUntil(
             [&] {
@@ -102,7 +102,7 @@ void CloseWithZero(SetupRun& run) {
 void InstallStopsWith(SetupRun& run, int code, size_t* peakBytes) {
     ASSERT_TRUE(Click(run.Control("Btn1")));
     HWND box = WaitMessageBox(run.Proc().Pid(), kCopyTimeoutMs);
-    ASSERT_NE(box, nullptr) << "no box; pages: " << (run.VisiblePages().empty() ? "" : run.VisiblePages()[0]);
+    ASSERT_NE(box, nullptr) << "no box; pages: " << run.Page();
     EXPECT_EQ(MessageBoxText(box), "Critical Error :" + std::to_string(code));
     if (peakBytes) {
         PROCESS_MEMORY_COUNTERS m = {};

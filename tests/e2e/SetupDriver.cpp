@@ -93,4 +93,9 @@ std::vector<std::string> SetupRun::VisiblePages() const {
     return shown;
 }
 
+std::string SetupRun::Page() const {
+    std::vector<std::string> shown = VisiblePages();
+    return shown.empty() ? std::string() : shown[0];
+}
+
 } // namespace e2e

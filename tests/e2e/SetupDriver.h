@@ -53,6 +53,8 @@ public:
     bool Shown(const std::string& name) const;
     // The designer names of the pages Pg0 ... Pg30 that are visible now.
     std::vector<std::string> VisiblePages() const;
+    // The first of them, empty when none is (between two pages).
+    std::string Page() const;
 
 private:
     std::string folder_, exe_, error_;

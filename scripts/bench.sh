@@ -49,6 +49,9 @@ for f in "$win/wizard/setup.exe" "$win/unzdll/UnzDll.dll"; do
   printf '  %-12s %9d bytes\n' "$(basename "$f")" "$n"
 done
 awk -v t="$total" 'BEGIN { printf "  %-12s %9d bytes = %.3f MB (1 MB = 1048576 bytes)\n", "together", t, t / 1048576 }'
+# stripping drops the Authenticode signature: the files of dist/ carry it
+shipped=$(stat -c %s "$win/dist/setup.exe" "$win/dist/UnzDll.dll" 2>/dev/null | awk '{ t += $1 } END { print t + 0 }')
+awk -v t="$shipped" 'BEGIN { printf "  %-12s %9d bytes = %.3f MB (dist/, signed)\n", "as shipped", t, t / 1048576 }'
 
 # ---------------------------------------------------------------- start-up
 section "start-up under Wine: process start to visible window, median of 10"

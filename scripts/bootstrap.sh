@@ -3,7 +3,8 @@
 #   * Debian packages: the i686 mingw-w64 toolchain, cmake, Wine (32-bit part
 #     included), Xvfb, zlib for mingw, the GoogleTest sources, ImageMagick,
 #     lame and chmcmd (the sample's songs and help file), osslsigncode and
-#     openssl (signed test downloads) ...
+#     openssl (signed builds and test downloads), Wine's own fonts (Marlett
+#     draws the title bars' buttons) ...
 #   * deb-src entries derived from the machine's own apt sources, so that
 #     `apt-get source` can fetch Crypto++ and minizip;
 #   * static i686 builds of Crypto++, minizip and GoogleTest in a cache outside
@@ -20,7 +21,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config dpkg-dev file
   g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686
   libz-mingw-w64-dev
-  wine wine32:i386 wine64
+  wine wine32:i386 wine64 fonts-wine
   xvfb xauth x11-utils imagemagick
   googletest
   clang libclang-rt-14-dev

@@ -11,6 +11,8 @@ if [ "${1:-}" != --no-bootstrap ]; then
 fi
 
 gen=(-G Ninja)
+# the test command asks for every test program (nothing left out quietly)
+[ "${CORVANA_REQUIRE_ALL_TESTS:-0}" = 1 ] && gen+=(-DCORVANA_REQUIRE_ALL_TESTS=ON)
 cmake -S "$REPO_ROOT" -B "$BUILD_DIR/native" "${gen[@]}" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$BUILD_DIR/native"
 cmake -S "$REPO_ROOT" -B "$BUILD_DIR/win" "${gen[@]}" -DCMAKE_BUILD_TYPE=Release \

@@ -1,9 +1,19 @@
-// Walks the wizard page by page like a user and saves a screenshot (BMP) of
-// every page and message box it meets: the install road from the licence
-// page to "Close" (with shots of Pg6 while the files are copied), then the
-// start pages of the uninstall and the repair mode. Afterwards it lists
-// where the install put the files, the uninstall entry and the links. Used
-// by scripts/run.sh when there is no display to show the wizard on.
+// Runs every job of the wizard for real, like a user, and saves a screenshot
+// (BMP) of every page and message box it meets:
+//  1. the install road from the licence page to "Close" (with shots of Pg6
+//     while the files are copied), then a list of where the install put the
+//     files, the uninstall entry and the links; on the way, the codec-pack
+//     download on Pg4 (the only road that shows it) against a local HTTP
+//     server of the walk (the download tests' server, as the prefix's proxy),
+//     which serves a test pack signed like setup.exe; the pack runs and says
+//     so in a message box;
+//  2. a repair (its rows shown in RList);
+//  3. the uninstall as the "Uninstall" link starts it (the installed
+//     setup.exe with "/u" in its own folder), the projects question answered
+//     "Yes", and the batch that removes setup.exe and its folder afterwards;
+// and at the end a summary of what the install created, what the uninstall
+// removed and what it kept, with why. Used by scripts/run.sh when there is
+// no display to show the wizard on.
 //
 //   e2e_walk.exe <dist folder> <screenshot folder>
 //
@@ -13,13 +23,18 @@
 #include <windows.h>
 #include <shlobj.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "SetupDriver.h"
 #include "ui/ControlIds.h"
+#ifdef WALK_PACK
+#include "DownloadTestSupport.h"
+#endif
 
 using namespace e2e;
 
@@ -34,6 +49,23 @@ std::string Join(const std::vector<std::string>& v) {
     return s;
 }
 
+// A screenshot of a window (null: the screen) once it has finished
+// painting: taken again until two in a row agree (at most 3 s).
+bool SettledScreenshot(HWND window, const std::string& path) {
+    bool ok = false;
+    std::string last;
+    WaitUntil(
+        [&] {
+            ok = SaveScreenshot(window, path);
+            std::string now = ok ? ReadText(path) : std::string();
+            bool same = ok && !last.empty() && now == last;
+            last = now;
+            return same || !ok;
+        },
+        3000);
+    return ok;
+}
+
 class Walker {
 public:
     Walker(std::string dist, std::string shots) : dist_(std::move(dist)), shots_(std::move(shots)) {
@@ -45,8 +77,10 @@ public:
         if (!MakeDirs(shots_)) return Fail("cannot make " + shots_);
         Install();
         PrintInstalled();
-        Mode("uninstall", "/u");
-        Mode("repair", "");
+        created_ = Traces();
+        Repair();
+        UninstallByLink();
+        PrintSummary();
         std::printf("walk: %d screenshot(s), %d problem(s)\n", shots_taken_, problems_);
         return problems_ == 0 ? 0 : 1;
     }
@@ -62,30 +96,14 @@ private:
         return 1;
     }
 
-    // Screenshot of the wizard window (and any message box over it).
-    // A settled page is taken once it has finished painting: once two
-    // captures in a row agree (at most 3 s).
+    // Screenshot of the wizard window (and any message box over it); a
+    // settled page once it has finished painting.
     void Shot(SetupRun& run, const std::string& label, bool settled = true) {
         char name[96];
         std::snprintf(name, sizeof name, "%02d-%s.bmp", ++shots_taken_, label.c_str());
-        HWND target = run.Window();
-        std::vector<HWND> boxes = MessageBoxes(run.Proc().Pid());
-        auto capture = [&] {
-            return boxes.empty() ? SaveScreenshot(target, shots_ + name)
-                                 : SaveScreenshot(nullptr, shots_ + name);
-        };
-        bool ok = capture();
-        std::string last = ok ? ReadText(shots_ + name) : std::string();
-        if (ok && settled)
-            WaitUntil(
-                [&] {
-                    ok = capture();
-                    std::string now = ok ? ReadText(shots_ + name) : std::string();
-                    bool same = !ok || now == last;
-                    last = now;
-                    return same;
-                },
-                3000);
+        HWND target = MessageBoxes(run.Proc().Pid()).empty() ? run.Window() : nullptr;
+        bool ok = settled ? SettledScreenshot(target, shots_ + name)
+                          : SaveScreenshot(target, shots_ + name);
         if (!ok) {
             Fail("screenshot " + std::string(name) + " failed");
             return;
@@ -183,6 +201,12 @@ private:
             std::string caption = TextOf(btn1);
             if (pages.find('+') != std::string::npos)
                 Fail("install: more than one page visible: " + pages);
+#ifdef WALK_PACK
+            if (pages == "Pg4" && !downloaded_) {
+                downloaded_ = true;
+                Download(run);
+            }
+#endif
             Shot(run, "install-" + pages + (IsShown(btn1) ? "-" + Plain(caption) : ""));
             if (!IsShown(btn1) && !run.Shown("Btn2")) {
                 // both buttons hidden: the wizard is at work (copying);
@@ -335,17 +359,6 @@ private:
         FindClose(h);
     }
 
-    void Mode(const std::string& mode, const std::string& args) {
-        SetupRun run(SetupPath(), Files());
-        if (!run.Ready() || !run.StartAndWaitWindow(args)) {
-            Fail(mode + ": " + run.Error());
-            return;
-        }
-        Settle(run, std::string());
-        Shot(run, mode + "-" + Join(run.VisiblePages()));
-        Close(run, mode);
-    }
-
     void Close(SetupRun& run, const std::string& mode) {
         if (!run.Proc().Running()) return;
         PressCloseBox(run.Window());
@@ -358,6 +371,290 @@ private:
         }
     }
 
+#ifdef WALK_PACK
+    // ------------------------------------------------------------- download
+
+    // The proxy of this prefix's Internet settings (HKCU), as a user sets it:
+    // the maker's information address reaches the walk's server.
+    static bool UseProxy(int port) {
+        HKEY k;
+        if (RegCreateKeyExA(HKEY_CURRENT_USER,
+                            "Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings", 0,
+                            nullptr, 0, KEY_SET_VALUE, nullptr, &k, nullptr) != ERROR_SUCCESS)
+            return false;
+        DWORD on = 1;
+        std::string server = "127.0.0.1:" + std::to_string(port);
+        bool ok = RegSetValueExA(k, "ProxyEnable", 0, REG_DWORD, (const BYTE*)&on, sizeof on) ==
+                      ERROR_SUCCESS &&
+                  RegSetValueExA(k, "ProxyServer", 0, REG_SZ, (const BYTE*)server.c_str(),
+                                 (DWORD)server.size() + 1) == ERROR_SUCCESS;
+        RegCloseKey(k);
+        return ok;
+    }
+
+    static HWND FrameControl(SetupRun& run, const char* name) {
+        HWND frame = run.Control("DownloadFrame");
+        return frame ? FindById(frame, ui::ControlIdByName(name)) : nullptr;
+    }
+
+    // On Pg4: "Download" in the frame, the information file and the pack
+    // from the walk's server, the pack's own message box answered.
+    void Download(SetupRun& run) {
+        const std::string pack = WinePath(WALK_PACK);
+        const std::string root = WinePath(WALK_TEST_ROOT);
+        std::string error;
+        // the build signed with its own test certificate: this prefix trusts
+        // its root, as a machine of the maker's testers would
+        if (!std::string(WALK_TEST_ROOT).empty() && !dltest::AddTestRoot(root, &error)) {
+            Fail("download: " + error);
+            return;
+        }
+        dltest::TestServer server("C:\\walk-server\\");
+        if (!server.Ready() || !UseProxy(server.Port())) {
+            Fail("download: no local server: " + server.Error());
+            return;
+        }
+        std::string size = std::to_string(dltest::FileSize(pack));
+        if (!server.PutFile("pack/klcodec.exe", pack) ||
+            !server.Put("support/klite.php",
+                        dltest::InfoFile("http://www.corvana-audio.example/pack/klcodec.exe",
+                                         "127.0.0.1 (the walk's test server)",
+                                         "Test codec pack", "klcodec.exe", size.c_str()))) {
+            Fail("download: cannot fill the server's folder");
+            return;
+        }
+        std::printf("walk: download: test server on 127.0.0.1:%d (the prefix's proxy)\n",
+                    server.Port());
+        Shot(run, "download-Pg4");
+        HWND btn = FrameControl(run, "Btn");
+        if (!btn || TextOf(btn) != "Download" || !Click(btn)) {
+            Fail("download: no \"Download\" button in the frame");
+            return;
+        }
+        // the pack's message box, or setup.exe's own when the download fails
+        HWND packBox = nullptr;
+        WaitUntil(
+            [&] {
+                packBox = FindWindowA("#32770", "Test codec pack");
+                return packBox || !MessageBoxes(run.Proc().Pid()).empty();
+            },
+            60000, 100);
+        if (!packBox) {
+            std::vector<HWND> boxes = MessageBoxes(run.Proc().Pid());
+            Fail("download: the pack did not run" +
+                 (boxes.empty() ? std::string(" (no message)") : ": \"" + MessageBoxText(boxes[0]) + "\""));
+            HandleBoxes(run, "download");
+            return;
+        }
+        if (!SettledScreenshot(nullptr, shots_ + Name("download-pack-ran")))
+            Fail("screenshot of the pack's message failed");
+        std::string said = MessageBoxText(packBox);
+        for (char& c : said)
+            if (c == '\n') c = ' ';
+        std::printf("walk: download: the pack says \"%s\"\n", said.c_str());
+        PressDialogButton(packBox, "OK");
+        WaitUntil([&] { return !IsWindow(packBox); }, kBoxTimeoutMs);
+        HWND info2 = FrameControl(run, "Info2");
+        if (!WaitUntil([&] { return TextOf(info2) == "Complete."; }, kWindowTimeoutMs))
+            Fail("download: the frame does not say \"Complete.\"");
+        std::printf("walk: download: the frame says \"%s\", %d request(s) to the server\n",
+                    TextOf(info2).c_str(), (int)server.Requests().size());
+        Shot(run, "download-Pg4-complete");
+    }
+
+    // The next screenshot's file name.
+    std::string Name(const std::string& label) {
+        char name[96];
+        std::snprintf(name, sizeof name, "%02d-%s.bmp", ++shots_taken_, label.c_str());
+        std::printf("walk: %-28s %s\n", label.c_str(), name);
+        return name;
+    }
+#endif
+
+    // ---------------------------------------------------------------- repair
+
+    // The repair mode of a fresh copy of the dist folder (setup.exe without
+    // arguments on an installed machine): "Repair" once, its rows shown.
+    void Repair() {
+        SetupRun run(SetupPath(), Files());
+        if (!run.Ready() || !run.StartAndWaitWindow("")) {
+            Fail("repair: " + run.Error());
+            return;
+        }
+        Settle(run, std::string());
+        if (!run.Shown("Pg30")) {
+            Fail("repair: the wizard opened on " + Join(run.VisiblePages()) + ", not Pg30");
+            Close(run, "repair");
+            return;
+        }
+        Shot(run, "repair-Pg30");
+        if (!Click(run.Control("LMDSpeedButton9")) || !Idle(run.Window())) {
+            Fail("repair: \"Repair\" did not finish");
+        } else {
+            HandleBoxes(run, "repair");
+            std::vector<std::string> rows = ListRows(run.Control("RList"));
+            std::printf("walk: the repair's rows (%u):\n", (unsigned)rows.size());
+            for (const std::string& r : rows) std::printf("    %s\n", r.c_str());
+            if (rows.empty()) Fail("repair: no rows in RList");
+            Shot(run, "repair-Pg30-rows");
+        }
+        Close(run, "repair");
+    }
+
+    // true once the program answers messages again (its handler has returned)
+    static bool Idle(HWND window) {
+        DWORD_PTR r = 0;
+        return SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_BLOCK, kWorkTimeoutMs, &r) != 0;
+    }
+
+    // ------------------------------------------------------------- uninstall
+
+    // The "Uninstall" link: the installed setup.exe, "/u", in its own folder.
+    void UninstallByLink() {
+        const std::string app = Folder(CSIDL_PROGRAM_FILES) + "\\Corvana II";
+        const std::string exe = app + "\\setup.exe";
+        Process p;
+        if (!p.Start(exe, "/u", "")) {
+            Fail("uninstall: cannot start " + exe + ": " + p.Error());
+            return;
+        }
+        HWND window = FindTopWindow(p.Pid(), kWizardTitle, kWindowTimeoutMs);
+        if (!window) {
+            Fail("uninstall: no wizard window");
+            p.Kill();
+            return;
+        }
+        WaitVisibleByName(window, "Pg10", kWindowTimeoutMs);
+        HWND btn1 = WaitVisibleByName(window, "Btn1", kWindowTimeoutMs);
+        if (!IsShown(FindByName(window, "Pg10")) || TextOf(btn1) != "Uninstall") {
+            Fail("uninstall: Pg10 with \"Uninstall\" is not shown");
+            p.Kill();
+            return;
+        }
+        ShotOf(window, p.Pid(), "uninstall-Pg10");
+        if (!Click(btn1)) {
+            Fail("uninstall: cannot click \"Uninstall\"");
+            p.Kill();
+            return;
+        }
+        HWND box = WaitMessageBox(p.Pid(), kBoxTimeoutMs);
+        if (!box) {
+            Fail("uninstall: no question about the projects");
+        } else {
+            std::string text = MessageBoxText(box);
+            for (char& c : text)
+                if (c == '\n') c = ' ';
+            std::printf("walk: question: \"%s\" -> Yes\n", text.c_str());
+            ShotOf(window, p.Pid(), "uninstall-Pg10-question");
+            if (!PressDialogButton(box, "Yes")) Fail("uninstall: cannot answer \"Yes\"");
+        }
+        DWORD code = 1;
+        if (!p.WaitExit(kWorkTimeoutMs, &code)) {
+            Fail("uninstall: setup.exe /u did not end");
+            p.Kill();
+            return;
+        }
+        std::printf("walk: setup.exe /u ended with exit code %lu\n", code);
+        if (code != 0) Fail("uninstall: exit code " + std::to_string(code));
+        // the batch in the temporary folder removes setup.exe and its folder
+        // once setup.exe has ended
+        double start = NowMs();
+        bool gone = WaitUntil([&] { return GetFileAttributesA(app.c_str()) == INVALID_FILE_ATTRIBUTES; },
+                              30000, 100);
+        if (gone)
+            std::printf("walk: the batch removed %s and its folder %.1f s after setup.exe ended\n",
+                        exe.c_str(), (NowMs() - start) / 1000);
+        else
+            Fail("uninstall: " + app + " is still there 30 s after setup.exe ended");
+    }
+
+    // A screenshot while a program other than a SetupRun shows its window.
+    void ShotOf(HWND window, DWORD pid, const std::string& label) {
+        char name[96];
+        std::snprintf(name, sizeof name, "%02d-%s.bmp", ++shots_taken_, label.c_str());
+        bool ok = SettledScreenshot(MessageBoxes(pid).empty() ? window : nullptr, shots_ + name);
+        if (!ok)
+            Fail("screenshot " + std::string(name) + " failed");
+        else
+            std::printf("walk: %-28s %s\n", label.c_str(), name);
+    }
+
+    // --------------------------------------------------------------- summary
+
+    static std::string Folder(int csidl) {
+        char base[MAX_PATH] = {};
+        SHGetFolderPathA(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, base);
+        return base;
+    }
+
+    // Every trace of the install: the files and folders below its roots,
+    // the links and the uninstall entry (folders end with a backslash).
+    static std::vector<std::string> Traces() {
+        std::vector<std::string> out;
+        for (const std::string& root :
+             {Folder(CSIDL_PROGRAM_FILES) + "\\Corvana II\\", Folder(CSIDL_COMMON_DOCUMENTS) + "\\Norvex2\\",
+              Folder(CSIDL_COMMON_APPDATA) + "\\Norvex2\\", Folder(CSIDL_COMMON_PROGRAMS) + "\\Corvana II\\"})
+            if (GetFileAttributesA(root.c_str()) != INVALID_FILE_ATTRIBUTES) {
+                out.push_back(root);
+                Collect(root, out);
+            }
+        std::string desktopLink = Folder(CSIDL_COMMON_DESKTOPDIRECTORY) + "\\Corvana.lnk";
+        if (GetFileAttributesA(desktopLink.c_str()) != INVALID_FILE_ATTRIBUTES)
+            out.push_back(desktopLink);
+        HKEY key = nullptr;
+        if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kEntryKey, 0, KEY_READ, &key) == ERROR_SUCCESS) {
+            RegCloseKey(key);
+            out.push_back(std::string("HKLM\\") + kEntryKey);
+        }
+        return out;
+    }
+
+    static void Collect(const std::string& dir, std::vector<std::string>& out) {
+        WIN32_FIND_DATAA fd;
+        HANDLE h = FindFirstFileA((dir + "*").c_str(), &fd);
+        if (h == INVALID_HANDLE_VALUE) return;
+        do {
+            std::string n = fd.cFileName;
+            if (n == "." || n == "..") continue;
+            if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+                out.push_back(dir + n + "\\");
+                Collect(dir + n + "\\", out);
+            } else {
+                out.push_back(dir + n);
+            }
+        } while (FindNextFileA(h, &fd));
+        FindClose(h);
+    }
+
+    // Why the uninstall keeps what it keeps.
+    static const char* WhyKept(const std::string& path) {
+        const std::string docs = Folder(CSIDL_COMMON_DOCUMENTS) + "\\Norvex2\\";
+        if (path == docs + "demo-notes.txt")
+            return "the configuration file does not name it, so it is not the uninstall's to remove";
+        if (path == docs)
+            return "it still holds a file the uninstall does not remove";
+        return "UNEXPECTED: the uninstall should have removed it";
+    }
+
+    void PrintSummary() {
+        std::vector<std::string> now = Traces();
+        std::vector<std::string> removed, kept;
+        for (const std::string& t : created_)
+            (std::find(now.begin(), now.end(), t) == now.end() ? removed : kept).push_back(t);
+        std::printf("\nSummary\n");
+        std::printf("  the install created %u files, folders, links and entries; the repair "
+                    "and the uninstall ran on them\n", (unsigned)created_.size());
+        std::printf("  removed by the uninstall (%u):\n", (unsigned)removed.size());
+        for (const std::string& t : removed) std::printf("    %s\n", t.c_str());
+        std::printf("  kept (%u):\n", (unsigned)kept.size());
+        for (const std::string& t : kept) {
+            const char* why = WhyKept(t);
+            std::printf("    %s: %s\n", t.c_str(), why);
+            if (std::strncmp(why, "UNEXPECTED", 10) == 0) Fail("left behind: " + t);
+        }
+        if (created_.empty()) Fail("the install left nothing to remove");
+    }
+
     std::string SetupPath() const { return dist_ + "setup.exe"; }
 
     static std::string Plain(const std::string& s) {
@@ -367,7 +664,12 @@ private:
         return out;
     }
 
+    static constexpr const char* kEntryKey =
+        "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Corvana II";
+
     std::string dist_, shots_;
+    std::vector<std::string> created_;
+    bool downloaded_ = false;
     int shots_taken_ = 0, problems_ = 0;
 };
 

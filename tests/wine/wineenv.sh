@@ -7,7 +7,10 @@ case "$CORVANA_WINEARCH" in
   *) echo "wineenv: CORVANA_WINEARCH must be win32 or win64, not $CORVANA_WINEARCH" >&2; return 1 2>/dev/null || exit 1 ;;
 esac
 export WINEARCH=$CORVANA_WINEARCH
-export WINEDEBUG=${WINEDEBUG:--all}
+# Wine's errors and its diagnostics stay on (a missing display, a crashed
+# explorer or a driver that could not be loaded is named in the test's log);
+# its fixme and warning chatter does not.
+export WINEDEBUG=${WINEDEBUG:--all,err+all,+winediag}
 # no Mono/Gecko installers, no sound drivers (their warnings ignore WINEDEBUG),
 # and no winemenubuilder: on every saved shell link Wine starts it to write
 # menu entries into the unix home folder, and it reads the link's target

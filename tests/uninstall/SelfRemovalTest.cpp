@@ -114,7 +114,9 @@ TEST_P(SelfRemoval, DeletesTheExecutableTheFolderAndItself) {
     GetCurrentDirectoryA(MAX_PATH, before);
     ASSERT_TRUE(SetCurrentDirectoryA(app.c_str()));
     auto r = uninstall::ScheduleSelfRemoval(app, temp);
-    SetCurrentDirectoryA(before);
+    // back out of the folder the batch removes (to C:\ when the folder this
+    // test started in has no drive letter, as under a narrowed drive Z:)
+    ASSERT_TRUE(SetCurrentDirectoryA(before) || SetCurrentDirectoryA("C:\\"));
     ASSERT_EQ(r.Status, uninstall::SelfRemovalStatus::Started)
         << uninstall::SelfRemovalStatusText(r.Status) << " " << r.Detail;
 

@@ -32,4 +32,12 @@ set_target_properties(corvana::minizip PROPERTIES
   IMPORTED_LOCATION "${MINIZIP_ROOT}/lib/libminizip.a"
   INTERFACE_INCLUDE_DIRECTORIES "${MINIZIP_ROOT}/include")
 
+if(NOT LIBDEFLATE_ROOT)
+  message(FATAL_ERROR "${CORVANA_DEPS_FILE} names no libdeflate: run scripts/bootstrap.sh")
+endif()
+add_library(corvana::libdeflate STATIC IMPORTED)
+set_target_properties(corvana::libdeflate PROPERTIES
+  IMPORTED_LOCATION "${LIBDEFLATE_ROOT}/lib/libdeflate.a"
+  INTERFACE_INCLUDE_DIRECTORIES "${LIBDEFLATE_ROOT}/include")
+
 find_package(GTest REQUIRED CONFIG)

@@ -6,11 +6,14 @@
 #
 #   1. size: stripped setup.exe + UnzDll.dll, against 1 MB;
 #   2. start-up: process start to the visible wizard window under Wine,
-#      against a bare Win32 window program under the same Wine (median of 10);
+#      against a bare Win32 window program and a one-page NSIS installer
+#      under the same Wine (median of 10);
 #   3. decryptor and payload chain throughput on one core (in memory, and
 #      through files against a plain file copy);
-#   4. install throughput of setup.exe against the bare payload chain, with
-#      setup.exe's working set idle on Pg5 and at its peak during the install;
+#   4. install throughput of setup.exe against the bare payload chain and
+#      against the peers (NSIS zlib and lzma, an MSI made by wixl) installing
+#      the same files, with setup.exe's working set idle on Pg5 and at its
+#      peak during the install;
 #   5. memory: one 1 GB payload built and verified by ilbtool.exe and
 #      installed by setup.exe, the peak working set of each, against the
 #      64 MB the install may take above the idle wizard.
@@ -29,6 +32,8 @@ fi
 "$REPO_ROOT/tests/wine/prefix.sh" >/dev/null
 
 section() { printf '\n== %s\n' "$*"; }
+echo "load at the start: $(uptime)"
+trap 'echo "load at the end: $(uptime)"' EXIT
 winerun() { timeout 900 "$REPO_ROOT/tests/wine/winerun.sh" "$@"; }
 
 # ---------------------------------------------------------------- size
@@ -40,7 +45,7 @@ cleanup() {
   [ "$xvfb_started" = 1 ] && xvfb_stop
   return 0
 }
-trap cleanup EXIT
+trap 'cleanup; echo "load at the end: $(uptime)"' EXIT
 total=0
 for f in "$win/wizard/setup.exe" "$win/unzdll/UnzDll.dll"; do
   i686-w64-mingw32-strip -o "$tmp/$(basename "$f")" "$f"
@@ -60,11 +65,17 @@ xvfb_started=1
 bench=$win/tests/e2e/e2e_startup_bench.exe
 bare=$(winerun "$bench" 10 "$win/tests/e2e/e2e_fixture_app.exe" "E2E Fixture" | tail -n 1)
 setup=$(winerun "$bench" 10 "$win/wizard/setup.exe" | tail -n 1)
+nsis=""
+if "$REPO_ROOT/tests/e2e/bench_peers.sh" onepage "$tmp/onepage.exe"; then
+  nsis=$(winerun "$bench" 10 "$tmp/onepage.exe" "Bench Peer: Installation Folder" | tail -n 1)
+fi
 echo "  bare window program: $bare"
+echo "  one-page NSIS:       ${nsis:-(no makensis)}"
 echo "  setup.exe:           $setup"
 ms() { sed -n -E 's/.*median of [0-9]+ runs: ([0-9.]+) ms.*/\1/p' <<<"$1"; }
-awk -v s="$(ms "$setup")" -v b="$(ms "$bare")" \
-  'BEGIN { if (s > 0 && b > 0) printf "  ratio setup.exe / bare window program: %.2f\n", s / b }'
+awk -v s="$(ms "$setup")" -v b="$(ms "$bare")" -v n="$(ms "$nsis")" \
+  'BEGIN { if (s > 0 && b > 0) printf "  ratio setup.exe / bare window program: %.2f\n", s / b
+           if (s > 0 && n > 0) printf "  ratio setup.exe / one-page NSIS:       %.2f\n", s / n }'
 
 # ---------------------------------------------------------------- throughput
 section "decryptor building blocks in memory, one core"

@@ -4,10 +4,12 @@
 #     included), Xvfb, zlib for mingw, the GoogleTest sources, ImageMagick,
 #     lame and chmcmd (the sample's songs and help file), osslsigncode and
 #     openssl (signed builds and test downloads), Wine's own fonts (Marlett
-#     draws the title bars' buttons) ...
+#     draws the title bars' buttons), makensis and wixl (the peers of the
+#     install bench) ...
 #   * deb-src entries derived from the machine's own apt sources, so that
 #     `apt-get source` can fetch Crypto++ and minizip;
-#   * static i686 builds of Crypto++, minizip and GoogleTest in a cache outside
+#   * static i686 builds of Crypto++, minizip, libdeflate and GoogleTest (and
+#     the DES S-box circuits) in a cache outside
 #     the repository, keyed by package version and reused by later runs.
 # A second run on a prepared machine only checks and returns.
 set -euo pipefail
@@ -25,9 +27,10 @@ PACKAGES=(
   xvfb xauth x11-utils imagemagick
   googletest
   clang libclang-rt-14-dev
-  libcrypto++-dev libminizip-dev zlib1g-dev
+  libcrypto++-dev libminizip-dev zlib1g-dev libdeflate-dev
   zip unzip util-linux attr
   lame fp-utils-3.2.2 osslsigncode openssl
+  nsis wixl msitools
 )
 
 # ---------------------------------------------------------------- packages
@@ -144,6 +147,7 @@ CRYPTOPP_CXXFLAGS="-Os -DNDEBUG -D$CRYPTOPP_DEFINES -ffunction-sections -fdata-s
 CRYPTOPP_FAST_OBJECTS="des.o dessp.o modes.o misc.o sha.o sha_simd.o iterhash.o hmac.o md5.o"
 CRYPTOPP_FAST_CXXFLAGS="-O2 -DNDEBUG -D$CRYPTOPP_DEFINES -ffunction-sections -fdata-sections"
 MINIZIP_CFLAGS="-O2 -DNDEBUG -ffunction-sections -fdata-sections"
+LIBDEFLATE_CFLAGS="-O2 -DNDEBUG -ffunction-sections -fdata-sections"
 flags_key() { cat - "$@" | sha1sum | cut -c1-8; }
 
 build_cryptopp() {
@@ -202,6 +206,29 @@ build_minizip() {
   echo "$dest"
 }
 
+# libdeflate: only its DEFLATE decompressor (UnzDll.dll inflates members held
+# whole in memory with it; zlib stays for streamed ones).
+build_libdeflate() {
+  local ver; ver=$(src_version libdeflate)
+  [ -n "$ver" ] || { log "no source version for libdeflate"; exit 1; }
+  local dest; dest="$DEPS_ROOT/libdeflate-$ver-$(flags_key <<<"$LIBDEFLATE_CFLAGS")"
+  if [ -f "$dest/.done" ]; then echo "$dest"; return; fi
+  log "building libdeflate $ver for i686 (static, decompressor only)"
+  local work; work=$(mktemp -d)
+  local src; src=$(fetch_source libdeflate "$work")
+  rm -rf "$dest"; mkdir -p "$dest/include" "$dest/lib" "$work/obj"
+  local f
+  for f in deflate_decompress utils x86/cpu_features; do
+    i686-w64-mingw32-gcc-posix $LIBDEFLATE_CFLAGS -w -I"$src" -c "$src/lib/$f.c" \
+      -o "$work/obj/$(basename "$f").o"
+  done
+  i686-w64-mingw32-ar rcs "$dest/lib/libdeflate.a" "$work"/obj/*.o
+  cp "$src/libdeflate.h" "$dest/include/"
+  touch "$dest/.done"
+  rm -rf "$work"
+  echo "$dest"
+}
+
 build_gtest() {
   local ver; ver=$(dpkg-query -W -f='${Version}' googletest)
   local dest="$DEPS_ROOT/gtest-$ver"
@@ -219,23 +246,55 @@ build_gtest() {
   echo "$dest"
 }
 
+# The gate circuits of the DES S-boxes for the bitsliced payload decryptor
+# (archive/BitslicedDes*): Roman Rusakov's expressions with AND, OR, XOR, NOT
+# and AND-NOT, as John the Ripper's source package carries them (src/nonstd.c,
+# under its own permissive licence in the file's head). Our kernels include
+# the file as it is, with their own vector type and gate macros.
+build_des_sboxes() {
+  local ver; ver=$(src_version john)
+  [ -n "$ver" ] || { log "no source version for john"; exit 1; }
+  local dest="$DEPS_ROOT/des-sboxes-$ver"
+  if [ -f "$dest/.done" ]; then echo "$dest"; return; fi
+  log "fetching the DES S-box circuits (john $ver)"
+  local work; work=$(mktemp -d)
+  # only the upstream tarball is needed (a missing Debian part does not matter)
+  (cd "$work" && apt-get source -qq --download-only john >/dev/null 2>&1) || true
+  local tarball; tarball=$(ls "$work"/john_*.orig.tar.* 2>/dev/null | grep -v '\.asc$' | head -n 1)
+  [ -n "$tarball" ] || { log "cannot fetch john's source"; exit 1; }
+  mkdir -p "$work/x"
+  tar -xf "$tarball" -C "$work/x" --wildcards '*/src/nonstd.c'
+  local f; f=$(find "$work/x" -name nonstd.c | head -n 1)
+  [ -n "$f" ] || { log "john's source has no src/nonstd.c"; exit 1; }
+  rm -rf "$dest"; mkdir -p "$dest"
+  install -m 644 "$f" "$dest/nonstd.c"
+  touch "$dest/.done"
+  rm -rf "$work"
+  echo "$dest"
+}
+
 main() {
   if [ "$(id -u)" != 0 ]; then
     log "run as root (apt-get is needed)"; exit 1
   fi
   install_packages
   mkdir -p "$DEPS_ROOT"
-  local c m g
-  c=$(build_cryptopp); m=$(build_minizip); g=$(build_gtest)
+  local c m g d l
+  c=$(build_cryptopp); m=$(build_minizip); g=$(build_gtest); d=$(build_des_sboxes)
+  l=$(build_libdeflate)
   # One file that the CMake configure step reads to find the libraries
   # (FORCE: a build folder configured before follows a rebuilt library).
   cat >"$DEPS_ROOT/deps.cmake.tmp" <<EOF
 set(CRYPTOPP_ROOT "$c" CACHE PATH "static i686 Crypto++" FORCE)
 set(CRYPTOPP_DEFINITIONS "$CRYPTOPP_DEFINES")
 set(MINIZIP_ROOT "$m" CACHE PATH "static i686 minizip" FORCE)
+set(LIBDEFLATE_ROOT "$l" CACHE PATH "static i686 libdeflate (decompressor)" FORCE)
 set(GTest_DIR "$g/lib/cmake/GTest" CACHE PATH "i686 GoogleTest" FORCE)
 EOF
   mv "$DEPS_ROOT/deps.cmake.tmp" "$DEPS_ROOT/deps.cmake"
+  # read by both trees (the native one takes nothing else from the cache)
+  echo "set(DES_SBOXES_DIR \"$d\" CACHE PATH \"DES S-box gate circuits\" FORCE)" \
+    >"$DEPS_ROOT/des-sboxes.cmake"
   log "ready: $DEPS_ROOT/deps.cmake"
 }
 

@@ -79,9 +79,9 @@ summary=$(python3 "$here/test_summary.py" \
 echo "$summary" | head -n -1
 rc=0
 [ "$rc_native" = 0 ] && [ "$rc_win" = 0 ] || rc=1
-skipped=$(echo "$summary" | sed -n 's/^skipped: //p' | tail -n 1)
-if [ "$can_mount" = 1 ] && [ "$skipped" != none ]; then
-  echo "test: skipped although this machine can mount: $skipped" >&2
+skipped=$(echo "$summary" | tail -n 1 | sed -n 's/.* \([0-9]*\) skipped$/\1/p')
+if [ "$can_mount" = 1 ] && [ "${skipped:-0}" != 0 ]; then
+  echo "test: $skipped skipped (listed above) although this machine can mount" >&2
   rc=1
 fi
 for kind in win32 win64; do

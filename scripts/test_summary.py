@@ -6,8 +6,7 @@ and the time each test program took.
     test_summary.py NAME=JUNIT:BUILD_DIR ...
 
 Exits 0; the test command decides what a skip means on its machine. The last
-line is "all: N passed, N failed, N skipped"; the line before it lists the
-skipped tests' names (or "skipped: none")."""
+line is "all: N passed, N failed, N skipped"."""
 import os
 import re
 import sys
@@ -74,9 +73,11 @@ def main():
     print('\ntime per test program (sum of its tests, seconds):')
     for (label, prog), (t, n) in sorted(per_program.items(), key=lambda kv: -kv[1][0]):
         print(f'  {t:8.1f}  {n:4d} tests  {label}/{prog}')
-    if failed:
-        print('failed: ' + ' '.join(failed))
-    print('skipped: ' + (' '.join(skipped) if skipped else 'none'))
+    for title, names in (('failed', failed), ('skipped', skipped)):
+        if names:
+            print(f'\n{title}:')
+            for n in names:
+                print(f'  {n}')
     print(f'all: {total["passed"]} passed, {total["failed"]} failed, {total["skipped"]} skipped')
     return 0
 

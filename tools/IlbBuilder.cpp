@@ -112,19 +112,6 @@ private:
     uint64_t count_ = 0;
 };
 
-// The end of a Crypto++ chain that hands every piece to a function.
-class FunctionSink : public CryptoPP::Bufferless<CryptoPP::Sink> {
-public:
-    explicit FunctionSink(ByteSink f) : f_(std::move(f)) {}
-    size_t Put2(const CryptoPP::byte* data, size_t length, int, bool) override {
-        if (length) f_(reinterpret_cast<const char*>(data), length);
-        return 0;
-    }
-
-private:
-    ByteSink f_;
-};
-
 // MD5 as 32 upper-case hex digits, fed piece by piece.
 class Md5Stream {
 public:
@@ -485,19 +472,16 @@ VerifyReport Walk(const std::string& path, const Secrets& s, bool verify) {
             // payload -> decryptor -> zip reader -> digest, piece by piece
             Md5Stream md5;
             SingleZipReader zip(s.ZipPassword, [&](const char* d, size_t n) { md5.Update(d, n); });
-            bool decrypted = true;
-            try {
-                CryptoPP::LegacyDecryptorWithMAC decryptor(
-                    s.Passphrase.c_str(),
-                    new FunctionSink([&](const char* d, size_t n) { zip.Put(d, n); }));
-                std::vector<char> chunk(1 << 16);
-                size_t got;
-                while ((got = payload.Read(chunk.data(), chunk.size())) > 0)
-                    decryptor.Put(reinterpret_cast<const CryptoPP::byte*>(chunk.data()), got);
-                decryptor.MessageEnd();
-            } catch (const CryptoPP::Exception&) {
-                decrypted = false;  // wrong pass phrase or MAC
-            }
+            PayloadDecryptor decryptor(s.Passphrase, [&](const uint8_t* d, size_t n) {
+                zip.Put(reinterpret_cast<const char*>(d), n);
+                return true;
+            });
+            std::vector<char> chunk(1 << 16);
+            size_t got;
+            bool decrypted = true;   // false: wrong pass phrase or MAC
+            while (decrypted && (got = payload.Read(chunk.data(), chunk.size())) > 0)
+                decrypted = decryptor.Put(chunk.data(), got);
+            decrypted = decrypted && decryptor.Finish();
             std::string member, why;
             uint64_t size = 0;
             if (!decrypted) {

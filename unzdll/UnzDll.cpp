@@ -371,16 +371,7 @@ int UNZ_API UnzExtractSingleToMemory(const void* zipData, unsigned long long siz
             *memberSize = m.info.uncompressed_size;
             *dosDate = m.info.dosDate;
             if (m.info.uncompressed_size > capacity) return int(UNZ_ERR_WRITE);
-            unsigned long long used = 0;
-            return unz::DecodeCurrent(
-                f, m, password, [] { return true; },
-                [&](const char* data, size_t n) {
-                    // DecodeCurrent never gives more than the announced size
-                    if (n > capacity - used) return false;
-                    std::memcpy(static_cast<char*>(buffer) + used, data, n);
-                    used += n;
-                    return true;
-                });
+            return unz::DecodeCurrentWhole(f, m, password, static_cast<char*>(buffer));
         });
     });
 }

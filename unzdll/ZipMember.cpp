@@ -2,6 +2,8 @@
 
 #include "unzdll/ZipMember.h"
 
+#include <libdeflate.h>
+
 #include <zlib.h>
 
 #include <cstdint>
@@ -166,6 +168,63 @@ int DecodeCurrent(unzFile f, const Member& m, const char* password,
     if (rc == UNZ_OK && (!ended || written != m.info.uncompressed_size || crc != m.info.crc))
         rc = bad;
     return rc;
+}
+
+namespace {
+// The deflated member m read whole and inflated into out; UNZ_OK only when
+// it inflates to exactly the announced size with the announced CRC, any
+// other value when not (the caller then decodes it the streamed way).
+int InflateWhole(unzFile f, const Member& m, const char* password, char* out) {
+    const bool encrypted = (m.info.flag & 1) != 0;
+    const uint64_t size = m.info.uncompressed_size;
+    if (size > SIZE_MAX || size > uInt(-1)) return UNZ_ERR_DATA;
+    int method = 0, level = 0;
+    if (unzOpenCurrentFile2(f, &method, &level, 1) != UNZ_OK) return UNZ_ERR_DATA;
+    // what arrives, not what the directory claims, decides the allocation
+    std::vector<char> raw;
+    int n;
+    do {
+        size_t at = raw.size();
+        raw.resize(at + (1 << 16));
+        n = unzReadCurrentFile(f, raw.data() + at, 1 << 16);
+        raw.resize(at + size_t(n > 0 ? n : 0));
+    } while (n > 0);
+    unzCloseCurrentFile(f);
+    if (n < 0) return UNZ_ERR_DATA;
+    size_t skip = 0;
+    if (encrypted) {
+        if (raw.size() < ilb::kZipCryptHeader) return UNZ_ERR_DATA;
+        ilb::ZipCrypto crypto(password);
+        crypto.Decode(raw.data(), raw.size());
+        skip = ilb::kZipCryptHeader;
+        if (uint8_t(raw[skip - 1]) !=
+            ilb::ZipCrypto::CheckByte(m.info.flag, uint32_t(m.info.crc), uint32_t(m.info.dosDate)))
+            return UNZ_ERR_PASSWORD;
+    }
+    libdeflate_decompressor* d = libdeflate_alloc_decompressor();
+    if (!d) return UNZ_ERR_DATA;
+    libdeflate_result r =
+        libdeflate_deflate_decompress(d, raw.data() + skip, raw.size() - skip, out, size_t(size), nullptr);
+    libdeflate_free_decompressor(d);
+    if (r != LIBDEFLATE_SUCCESS) return UNZ_ERR_DATA;
+    uLong crc = crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(out), uInt(size));
+    return crc == m.info.crc ? int(UNZ_OK) : int(UNZ_ERR_DATA);
+}
+} // namespace
+
+int DecodeCurrentWhole(unzFile f, const Member& m, const char* password, char* out) {
+    if (CheckMember(m, password) == UNZ_OK && m.info.compression_method == Z_DEFLATED &&
+        InflateWhole(f, m, password, out) == UNZ_OK)
+        return UNZ_OK;
+    size_t used = 0;
+    return DecodeCurrent(
+        f, m, password, [] { return true; },
+        [&](const char* data, size_t n) {
+            // (never more than the announced size)
+            std::memcpy(out + used, data, n);
+            used += n;
+            return true;
+        });
 }
 
 } // namespace unz

@@ -64,4 +64,11 @@ int DecodeCurrent(unzFile f, const Member& m, const char* password,
                   const std::function<bool()>& open,
                   const std::function<bool(const char* data, size_t n)>& write);
 
+// DecodeCurrent into memory: the member's plain bytes to `out`, which has
+// room for all m.info.uncompressed_size of them; the same code. A deflated
+// member is read whole and inflated in one go by libdeflate (about twice as
+// fast as zlib's inflate); on any trouble with it the member is decoded once
+// more by DecodeCurrent, which gives the code.
+int DecodeCurrentWhole(unzFile f, const Member& m, const char* password, char* out);
+
 } // namespace unz

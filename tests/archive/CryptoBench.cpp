@@ -1,7 +1,9 @@
 // Throughput of the payload decryptor's building blocks in memory, one core:
-// DES-EDE2 in CBC mode (decrypt), SHA-1, HMAC/SHA-1 and MD5 on their own, and
+// DES-EDE2 in CBC mode (decrypt: Crypto++'s and our bitsliced one on each
+// vector unit the processor has), SHA-1, HMAC/SHA-1 and MD5 on their own, and
 // the whole pass-phrase decryption (DES-EDE2 + HMAC/SHA-1 check) that every
-// payload goes through. Prints MB/s (median of five samples each) and the
+// payload goes through (Crypto++'s, and the copy step's decryptor on one
+// thread). Prints MB/s (median of five samples each) and the
 // processor features Crypto++ found, so builds of the library can be compared.
 // The rate is taken over the thread's processor time (so that other work on
 // a shared machine does not enter the figure), the wall-clock rate beside it.
@@ -25,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "archive/BitslicedDes.h"
 #include "archive/PayloadCrypto.h"
 
 using namespace CryptoPP;
@@ -95,6 +98,28 @@ int main(int argc, char** argv) {
                       size);
         sink = sink + byte(out[size / 2]);
     });
+    // the bitsliced decryption on each unit, checked against Crypto++'s output
+    const std::string cbcPlain = out;
+    std::string withIv(reinterpret_cast<const char*>(iv), sizeof iv);
+    withIv += data;
+    struct UnitRate {
+        std::string name;
+        Rate rate;
+    };
+    std::vector<UnitRate> units;
+    for (auto unit : {ilb::BitslicedDesEde2::kPortable, ilb::BitslicedDesEde2::kSse2,
+                      ilb::BitslicedDesEde2::kAvx2}) {
+        if (!ilb::BitslicedDesEde2::Available(unit)) continue;
+        ilb::BitslicedDesEde2 bits(unit);
+        bits.SetKey(key);
+        Rate r = MedianRate(size, [&] {
+            bits.DecryptCbc(reinterpret_cast<const byte*>(withIv.data()) + 8,
+                            reinterpret_cast<byte*>(&out[0]), size / 8);
+            sink = sink + byte(out[size / 2]);
+        });
+        ok = ok && out == cbcPlain;
+        units.push_back({std::string("bitsliced DES-EDE2, ") + bits.UnitName(), r});
+    }
     auto hash = [&](HashTransformation& h) {
         return MedianRate(size, [&] {
             byte d[64];
@@ -117,19 +142,34 @@ int main(int argc, char** argv) {
         ok = ilb::DecryptBytes(cipher, passphrase, plain) && plain.size() == size && ok;
     });
     ok = ok && plain == data;
+    Rate ours = MedianRate(size, [&] {
+        plain.clear();
+        ilb::PayloadDecryptor d(passphrase, [&](const uint8_t* p, size_t n) {
+            plain.append(reinterpret_cast<const char*>(p), n);
+            return true;
+        });
+        for (size_t at = 0; at < cipher.size(); at += 1 << 16)
+            d.Put(cipher.data() + at, std::min<size_t>(1 << 16, cipher.size() - at));
+        ok = d.Finish() && ok;
+    });
+    ok = ok && plain == data;
 
     auto line = [&](const char* what, Rate r) {
-        std::printf("  %-28s %8.1f MB/s  (wall clock %.1f MB/s)\n", what, r.cpu, r.wall);
+        std::printf("  %-34s %8.1f MB/s  (wall clock %.1f MB/s)\n", what, r.cpu, r.wall);
     };
     std::printf("decryptor building blocks in memory, %zu MB, median of 5 samples, one core,\n"
                 "MB per second of processor time\n", mb);
     std::printf("  processor features used by Crypto++: SSE2 %d, SSSE3 %d, SHA %d\n",
                 int(HasSSE2()), int(HasSSSE3()), int(HasSHA()));
     line("DES-EDE2 CBC decrypt", des);
+    for (const UnitRate& u : units) line(u.name.c_str(), u.rate);
     line("SHA-1", sha);
     line("HMAC/SHA-1", mac);
     line("MD5", md);
     line("pass-phrase decrypt + MAC", legacy);
+    line("the same, copy step's decryptor", ours);
+    std::printf("  (the copy step's decryptor uses the %s unit)\n",
+                ilb::BitslicedDesEde2().UnitName());
     std::printf("%s\n", ok ? "round trip succeeded" : "ROUND TRIP FAILED");
     return ok ? 0 : 1;
 }

@@ -256,6 +256,45 @@ TEST_F(UnzDll, SingleMemberFromMemoryIntoMemory) {
               UNZ_ERR_ARGS);
 }
 
+// A deflated member into memory is inflated whole (libdeflate), into a file
+// piece by piece (zlib): both give the same code and the same bytes, for the
+// member whole and damaged anywhere in its data or cut short.
+TEST_F(UnzDll, MemberIntoMemoryAgreesWithMemberIntoAFileOnEveryDamage) {
+    std::string text;
+    for (int i = 0; text.size() < 70000; ++i) text += "line " + std::to_string(i * 7 % 1000) + " of the text\n";
+    std::string zip = ZipOf({{"0001a.txt", text}});
+    ASSERT_LT(zip.size(), text.size() / 2) << "the member is deflated";
+    std::string empty = ZipOf({{"0001a.txt", ""}});
+    const std::string target = base + "out.tmp";
+    auto both = [&](const std::string& z, const std::string& what) {
+        DeleteFileA(target.c_str());
+        int toFile = FromMemory(z.data(), z.size(), "0001a.txt", "pw", target.c_str());
+        std::string out(text.size(), '\0');
+        unsigned long long size = 0;
+        unsigned long date = 0;
+        int toMemory = ToMemory(z.data(), z.size(), "0001a.txt", "pw", &out[0], out.size(), &size, &date);
+        EXPECT_EQ(toMemory, toFile) << what;
+        if (toFile == UNZ_OK && toMemory == UNZ_OK) {
+            EXPECT_TRUE(out.substr(0, size_t(size)) == ReadFile(target)) << what;
+        }
+        return toFile;
+    };
+    EXPECT_EQ(both(zip, "whole"), UNZ_OK);
+    EXPECT_EQ(both(empty, "empty member"), UNZ_OK);
+    // the member's data lies between its local header (30 bytes, the name)
+    // and the directory at the end
+    const size_t first = 30 + 9, last = zip.size() - 100;
+    int failures = 0;
+    for (size_t at = first; at < last; at += 13) {
+        std::string bad = zip;
+        bad[at] = char(bad[at] ^ (1 << (at % 8)));
+        failures += both(bad, "bit flipped at " + std::to_string(at)) != UNZ_OK;
+    }
+    EXPECT_GT(failures, 0);
+    for (size_t keep : {first + 5, first + 12, first + 500, last})
+        both(zip.substr(0, keep) + zip.substr(zip.size() - 100), "cut to " + std::to_string(keep));
+}
+
 TEST_F(UnzDll, CopyReplacesTargetAndKeepsTheDate) {
     std::string src = dir / "src.bin", dst = dir / "dst.bin";
     WriteFile(src, "new bytes");

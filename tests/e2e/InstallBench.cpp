@@ -6,7 +6,14 @@
 // ones, half incompressible noise, half text). Beside the whole install it
 // prints the copy step alone, read from the run log's times. Prints
 // figures; not a test.
-//   e2e_install_bench.exe <dist folder> [megabytes] [files] [runs of the generated one]
+//   e2e_install_bench.exe <dist folder> [megabytes] [files] [runs of the generated one] [work folder]
+//   e2e_install_bench.exe <dist folder> generate [megabytes] [files] <work folder>
+// The second form only writes the generated files (work folder\src) and
+// their archive (work folder\qptinst.ilb); the first, given that work
+// folder, installs that archive and also the peers found there, each run
+// after setup.exe's: nsis-zlib.exe and nsis-lzma.exe (NSIS installers of the
+// same files, silent), bench.msi (an MSI of them, msiexec /qn), timed from
+// the process start to its end (scripts/bench.sh builds them).
 //
 // Memory: the working set of setup.exe on Pg5 just before the click on
 // "Install" (idle), against its peak working set at Pg7, read with
@@ -85,22 +92,81 @@ Chain BareChain(const std::string& bytes) {
     return c;
 }
 
+// Removes a folder tree of the prefix (cmd's rmdir).
+void RemoveTree(const std::string& dir) {
+    std::string cmd = std::string("cmd /c rmdir /s /q \"") + dir + "\" 2>nul";
+    STARTUPINFOA si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    if (CreateProcessA(nullptr, &cmd[0], nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
+                       nullptr, &si, &pi)) {
+        WaitForSingleObject(pi.hProcess, 60000);
+        CloseHandle(pi.hProcess);
+        CloseHandle(pi.hThread);
+    }
+}
+
 // Removes what an earlier run installed, so every run is a fresh install.
 void Uninstall() {
     RegDeleteKeyA(HKEY_LOCAL_MACHINE, kEntryKey);
     for (const char* dir : {"C:\\Program Files\\Corvana II", "C:\\Program Files (x86)\\Corvana II",
-                            "C:\\users\\Public\\Documents\\Norvex2", "C:\\ProgramData\\Norvex2"}) {
-        std::string cmd = std::string("cmd /c rmdir /s /q \"") + dir + "\" 2>nul";
-        STARTUPINFOA si{};
-        si.cb = sizeof si;
-        PROCESS_INFORMATION pi{};
-        if (CreateProcessA(nullptr, &cmd[0], nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
-                           nullptr, &si, &pi)) {
-            WaitForSingleObject(pi.hProcess, 60000);
-            CloseHandle(pi.hProcess);
-            CloseHandle(pi.hThread);
-        }
+                            "C:\\users\\Public\\Documents\\Norvex2", "C:\\ProgramData\\Norvex2"})
+        RemoveTree(dir);
+}
+
+// Another installer of the same files: its command line, and what undoes
+// its install afterwards (besides removing its folder).
+struct Peer {
+    std::string name, command, undo, folder;
+    std::vector<double> seconds;
+};
+
+// A command line run to its end; its seconds, or -1 when it did not start
+// or failed.
+double TimedRun(const std::string& command) {
+    std::string cmd = command;
+    STARTUPINFOA si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    double t0 = Now();
+    if (!CreateProcessA(nullptr, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+        return -1;
+    DWORD code = 1;
+    bool ended = WaitForSingleObject(pi.hProcess, 600000) == WAIT_OBJECT_0;
+    double seconds = Now() - t0;
+    GetExitCodeProcess(pi.hProcess, &code);
+    if (!ended) TerminateProcess(pi.hProcess, 1);
+    CloseHandle(pi.hProcess);
+    CloseHandle(pi.hThread);
+    return ended && code == 0 ? seconds : -1;
+}
+
+// The peers built into the work folder (those that are there).
+std::vector<Peer> FindPeers(const std::string& work) {
+    std::vector<Peer> peers;
+    auto exists = [](const std::string& f) { return GetFileAttributesA(f.c_str()) != INVALID_FILE_ATTRIBUTES; };
+    for (const char* kind : {"zlib", "lzma"}) {
+        std::string exe = work + "nsis-" + kind + ".exe";
+        if (!exists(exe)) continue;
+        Peer p;
+        p.name = std::string("NSIS, ") + kind + ", /S";
+        p.folder = std::string("C:\\peerbench\\nsis-") + kind;
+        p.command = "\"" + exe + "\" /S /D=" + p.folder;
+        peers.push_back(p);
     }
+    std::string msi = work + "bench.msi";
+    if (exists(msi)) {
+        char system[MAX_PATH] = {};
+        GetSystemDirectoryA(system, MAX_PATH);
+        Peer p;
+        p.name = "MSI (wixl), msiexec /qn";
+        p.folder = "C:\\peerbench\\msi";
+        std::string msiexec = std::string("\"") + system + "\\msiexec.exe\" /qn ";
+        p.command = msiexec + "/i \"" + msi + "\" INSTALLDIR=" + p.folder + "\\";
+        p.undo = msiexec + "/x \"" + msi + "\"";
+        peers.push_back(p);
+    }
+    return peers;
 }
 
 // Working set figures of a process, in bytes.
@@ -305,7 +371,8 @@ bool Generate(const std::string& folder, size_t mb, size_t files, std::string& a
     return true;
 }
 
-void Report(const char* what, const std::string& dist, const std::string& archive, int runs) {
+void Report(const char* what, const std::string& dist, const std::string& archive, int runs,
+            std::vector<Peer> peers = {}) {
     std::string bytes = testutil::ReadFile(archive);
     std::vector<double> chains, installs, copies;
     Chain c;
@@ -318,6 +385,15 @@ void Report(const char* what, const std::string& dist, const std::string& archiv
         installs.push_back(run.seconds);
         copies.push_back(run.copySeconds);
         if (run.memory.peak - run.memory.idle >= memory.peak - memory.idle) memory = run.memory;
+        // each peer after setup.exe, in turns, each into a fresh folder
+        for (Peer& p : peers) {
+            RemoveTree(p.folder);
+            double t = TimedRun(p.command);
+            if (t >= 0) p.seconds.push_back(t);
+            else std::printf("  %s failed (run %d)\n", p.name.c_str(), i + 1);
+            if (!p.undo.empty()) TimedRun(p.undo);
+            RemoveTree(p.folder);
+        }
     }
     double mbArchive = double(c.archiveBytes) / 1048576.0, mbFiles = double(c.installedBytes) / 1048576.0;
     double chain = Median(chains), install = Median(installs);
@@ -333,6 +409,12 @@ void Report(const char* what, const std::string& dist, const std::string& archiv
                     copy);
     std::printf("  install / bare chain throughput: %.2fx   (median of %d run%s)\n", chain / install,
                 runs, runs == 1 ? "" : "s");
+    for (const Peer& p : peers) {
+        if (p.seconds.empty()) continue;
+        double t = Median(p.seconds);
+        std::printf("  peer %-26s (process start to end): %8.3f s  %8.2f MB/s; its time / setup.exe's: %.2f\n",
+                    p.name.c_str(), t, mbArchive / t, t / install);
+    }
     PrintMemory("setup.exe", memory, true);
     std::fflush(stdout);
 }
@@ -478,6 +560,15 @@ int main(int argc, char** argv) {
         return MemoryBench(dist, WinePath(E2E_ILBTOOL_EXE), mb ? mb : 1024,
                            argc > 4 ? WinePath(argv[4]) : std::string());
     }
+    if (argc > 2 && std::string(argv[2]) == "generate") {
+        if (argc < 6) return 2;
+        size_t mb = size_t(std::atoi(argv[3])), files = size_t(std::atoi(argv[4]));
+        std::string work = WinePath(argv[5]);
+        if (work.back() != '\\') work += '\\';
+        std::string archive;
+        std::printf("generating %zu MB in %zu files ...\n", mb, files);
+        return Generate(work, mb ? mb : 200, files ? files : 1000, archive) ? 0 : 1;
+    }
     size_t mb = argc > 2 ? size_t(std::atoi(argv[2])) : 200;
     size_t files = argc > 3 ? size_t(std::atoi(argv[3])) : 1000;
     if (mb == 0) mb = 200;
@@ -485,11 +576,20 @@ int main(int argc, char** argv) {
     int runs = argc > 4 ? std::max(1, std::atoi(argv[4])) : 1;
 
     Report("sample", dist, dist + "qptinst.ilb", 3);
-    std::string folder = FreshFolder("bench");
     std::string archive;
-    std::printf("generating %zu MB in %zu files ...\n", mb, files);
-    std::fflush(stdout);
-    if (!Generate(folder, mb, files, archive)) return 1;
-    Report("generated", dist, archive, runs);
+    std::vector<Peer> peers;
+    if (argc > 5) {
+        // generated before (the generate form), the peers built from its files
+        std::string work = WinePath(argv[5]);
+        if (work.back() != '\\') work += '\\';
+        archive = work + "qptinst.ilb";
+        peers = FindPeers(work);
+    } else {
+        std::string folder = FreshFolder("bench");
+        std::printf("generating %zu MB in %zu files ...\n", mb, files);
+        std::fflush(stdout);
+        if (!Generate(folder, mb, files, archive)) return 1;
+    }
+    Report("generated", dist, archive, runs, peers);
     return 0;
 }

@@ -27,7 +27,9 @@ if [ "${1:-}" = memory ]; then
   rm -rf "$work" && mkdir -p "$work"
   args=(memory "${2:-1024}" "$work")
 else
-  args=("${1:-200}" "${2:-1000}" "${3:-1}")
+  work=$BUILD_DIR/installbench
+  rm -rf "$work" && mkdir -p "$work"
+  args=("${1:-200}" "${2:-1000}" "${3:-1}" "$work")
 fi
 cleanup() {
   xvfb_stop
@@ -35,5 +37,13 @@ cleanup() {
 }
 xvfb_start
 trap cleanup EXIT
+echo "load before: $(uptime)"
+if [ "${args[0]}" != memory ]; then
+  timeout 3600 "$REPO_ROOT/tests/wine/winerun.sh" "$bench" "$dist" generate "${args[0]}" "${args[1]}" "$work" &
+  wait $!
+  echo "building the peers (NSIS zlib and lzma, MSI) of the generated files ..."
+  "$here/bench_peers.sh" "$work"
+fi
 timeout 3600 "$REPO_ROOT/tests/wine/winerun.sh" "$bench" "$dist" "${args[@]}" &
 wait $!
+echo "load after: $(uptime)"

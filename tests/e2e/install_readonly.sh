@@ -7,7 +7,15 @@
 set -uo pipefail
 dist=$1 prog=$2
 here=$(cd "$(dirname "$0")" && pwd)
-work=$(mktemp -d /tmp/corvana-ro.XXXXXX)
+# inside the test command's view of drive Z: when there is one (it shows
+# nothing else of the machine), so that the program can reach the folder
+if [ -n "${CORVANA_ZVIEW:-}" ]; then
+  work=$(mktemp -d "$CORVANA_ZVIEW/ro.XXXXXX")
+  win_work="Z:\\${work#"$CORVANA_ZVIEW"/}"
+else
+  work=$(mktemp -d /tmp/corvana-ro.XXXXXX)
+  win_work="Z:$(echo "$work" | tr / '\\')"
+fi
 mkdir -p "$work/src" "$work/ro"
 cleanup() {
   umount "$work/ro" 2>/dev/null || true
@@ -21,6 +29,6 @@ if ! mount --bind "$work/src" "$work/ro" 2>/dev/null ||
   echo "install_readonly: cannot make a read-only mount here (needs root)" >&2
   exit 77
 fi
-E2E_READONLY_DIR="Z:$(echo "$work/ro" | tr / '\\')" \
+E2E_READONLY_DIR="$win_work\\ro" \
   "$here/../wine/winerun.sh" "$prog" &
 wait $!

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "archive/BitslicedDes.h"
 #include "archive/PayloadCrypto.h"
 
 namespace {
@@ -81,6 +82,46 @@ TEST(PayloadDecryptor, AgreesWithTheLibraryForEveryLengthAndPieceSize) {
         std::string cipher = ilb::EncryptBytes(Random(n, unsigned(n)), kPass);
         for (size_t piece : {1, 3, 8, 15, 16, 17, 4096})
             ExpectSame(cipher, piece, "length " + std::to_string(n));
+    }
+}
+
+// Every payload length up to 4 KiB, each fed in pieces of a size that
+// changes with the length (1 .. 300 bytes, and whole), on every vector unit
+// of the bitsliced DES.
+TEST(PayloadDecryptor, AgreesWithTheLibraryOnEveryLengthUpTo4KiBOnEveryUnit) {
+    using Unit = ilb::BitslicedDesEde2::Unit;
+    std::vector<Unit> units;
+    for (Unit unit : {Unit::kPortable, Unit::kSse2, Unit::kAvx2})
+        if (ilb::BitslicedDesEde2::Available(unit)) units.push_back(unit);
+    for (size_t n = 0; n <= 4096; ++n) {
+        std::string cipher = ilb::EncryptBytes(Random(n, unsigned(n)), kPass);
+        Result want = Reference(cipher);
+        ASSERT_TRUE(want.ok) << n;
+        for (Unit unit : units) {
+            ilb::BitslicedDesEde2::SetBest(unit);
+            for (size_t piece : {1 + n * 7 % 300, cipher.size() + 1}) {
+                Result got = Decrypt(cipher, piece);
+                ASSERT_TRUE(got.ok && got.plain == want.plain)
+                    << "length " << n << ", pieces of " << piece << ", unit " << int(unit);
+            }
+        }
+    }
+    ilb::BitslicedDesEde2::SetBest(Unit::kBest);
+}
+
+// Large payloads in pieces of every kind: smaller than a block, not a
+// multiple of one, across the 16 KiB slices, the whole payload; slices on
+// the calling thread, backwards, on two threads.
+TEST(PayloadDecryptor, AgreesOnLargePayloadsWithEveryPieceAndSliceSplit) {
+    for (size_t n : {size_t(1) << 20, size_t(3 * 16384 - 21), size_t(2500000 + 3)}) {
+        std::string cipher = ilb::EncryptBytes(Random(n, unsigned(n)), kPass);
+        for (size_t piece : {size_t(5), size_t(4099), size_t(16384), size_t(16385),
+                             size_t(65536 + 8), cipher.size()}) {
+            if (piece < 100 && n > (1 << 20)) continue;   // (slow, and nothing new)
+            ExpectSame(cipher, piece, "length " + std::to_string(n));
+            ExpectSame(cipher, piece, "length " + std::to_string(n) + ", backwards", Backwards);
+            ExpectSame(cipher, piece, "length " + std::to_string(n) + ", two threads", TwoThreads);
+        }
     }
 }
 

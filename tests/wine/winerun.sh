@@ -96,6 +96,12 @@ limit=${CORVANA_WINE_TIMEOUT:-270}
 case "$prog" in
   /*) [ -n "${CORVANA_ZVIEW:-}" ] && prog="Z:$(printf '%s' "$prog" | tr / '\\')" ;;
 esac
+# and starts in the view's copy of the working folder: Wine names the
+# current folder by the drive it lies under, and outside every drive a
+# program could not go back to the folder it started in
+if [ -n "${CORVANA_ZVIEW:-}" ] && [ -d "$CORVANA_ZVIEW$(pwd -P)" ]; then
+  cd "$CORVANA_ZVIEW$(pwd -P)" || exit 1
+fi
 timeout -k 10 "$limit" wine "$prog" "$@" >"$out" 2>"$err" </dev/null &
 wait $!
 rc=$?

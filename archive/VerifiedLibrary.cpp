@@ -54,17 +54,20 @@ HMODULE TVerifiedLibrary::Load() {
         return nullptr;
     }
     HMODULE module = LoadLibraryFullPath(path_);
-    held_.reset();  // once mapped, the image is kept safe by the system
-    if (!module) result_ = LibraryCheck::LoadFailed;
+    if (!module) {
+        held_.reset();
+        result_ = LibraryCheck::LoadFailed;
+    }
     return module;
 }
 
 HMODULE LoadVerifiedLibrary(const std::string& fullPath, const unsigned char* expected,
-                            LibraryCheck* why) {
+                            LibraryCheck* why, sys::TFileHandle* keep) {
     TVerifiedLibrary lib;
     HMODULE module = nullptr;
     if (lib.Check(fullPath, expected) == LibraryCheck::Ok) module = lib.Load();
     if (why) *why = lib.Result();
+    if (keep && module) *keep = lib.Release();
     return module;
 }
 

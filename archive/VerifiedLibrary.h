@@ -7,7 +7,8 @@
 // The file is opened first and held so that nobody can write, delete or
 // rename it; the digest is taken through that handle, and the library is
 // loaded while the handle is still held, so the file checked is the file
-// loaded.
+// loaded. The caller may keep holding it afterwards (a loaded library can
+// still be renamed away and replaced), to copy the checked file from it.
 #pragma once
 #include <windows.h>
 
@@ -33,9 +34,11 @@ public:
     // content with expected (kSha256Size bytes).
     LibraryCheck Check(const std::string& fullPath, const unsigned char* expected);
     // Loads the file that Check accepted, by its full path, while it is
-    // still held, and then lets it go. Null (and LoadFailed as Result())
-    // when Check did not accept it or the loader refuses it.
+    // still held. Null (and LoadFailed as Result()) when Check did not
+    // accept it or the loader refuses it.
     HMODULE Load();
+    // Hands over the held handle of the checked file (empty when none).
+    sys::TFileHandle Release() { return std::move(held_); }
     LibraryCheck Result() const { return result_; }
 
 private:
@@ -44,8 +47,9 @@ private:
     LibraryCheck result_ = LibraryCheck::CannotOpen;
 };
 
-// Check, then Load. why (when given) tells what happened.
+// Check, then Load. why (when given) tells what happened; keep (when
+// given) receives the held handle of the loaded file, otherwise it is let go.
 HMODULE LoadVerifiedLibrary(const std::string& fullPath, const unsigned char* expected,
-                            LibraryCheck* why = nullptr);
+                            LibraryCheck* why = nullptr, sys::TFileHandle* keep = nullptr);
 
 } // namespace archive

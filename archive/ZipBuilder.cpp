@@ -74,7 +74,8 @@ bool TZipBuilder::Load() {
     loadTried_ = true;
     std::string dir = DLLDirectory.empty() ? ProgramFolder() : DLLDirectory;
     if (!dir.empty() && dir.back() != '\\' && dir.back() != '/') dir += '\\';
-    HMODULE h = archive::LoadVerifiedLibrary(dir + ilb::kUnzDllFileName, kUnzDllSha256);
+    HMODULE h = archive::LoadVerifiedLibrary(dir + ilb::kUnzDllFileName, kUnzDllSha256, nullptr,
+                                             &dllFile_);
     if (!h) return false;
     auto get = [&](const char* name) { return GetProcAddress(h, name); };
     api_->List = reinterpret_cast<decltype(api_->List)>(get("UnzList"));
@@ -88,6 +89,7 @@ bool TZipBuilder::Load() {
     if (!api_->List || !api_->ExtractOne || !api_->ExtractAll || !api_->Copy ||
         !api_->FromMemory || !api_->ToMemory) {
         FreeLibrary(h);
+        dllFile_.reset();
         *api_ = Api();
         return false;
     }

@@ -34,6 +34,8 @@
 #include <string>
 #include <vector>
 
+#include "system/UniqueHandle.h"
+
 // progress kinds of OnProgress
 enum TZipProgress {
     NewFile = 0,       // a member is about to be extracted; FileName names it
@@ -110,6 +112,10 @@ public:
 
     // whether UnzDll.dll is (or could now be) loaded
     bool DllLoaded();
+    // The file of the loaded UnzDll.dll, held since its digest was checked
+    // (nobody can write, delete or rename it meanwhile); null when it is not
+    // loaded. The install copies the library from it.
+    HANDLE DllFile() const { return dllFile_ ? dllFile_.get() : nullptr; }
 
 private:
     friend struct TZipBuilderCallbacks;
@@ -126,6 +132,7 @@ private:
     int successCnt_ = 0;
     std::vector<std::string> members_;
     HMODULE dll_ = nullptr;
+    sys::TFileHandle dllFile_;
     bool loadTried_ = false;
     std::exception_ptr pending_;  // thrown inside a library call, rethrown after it
     struct Api;

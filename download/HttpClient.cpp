@@ -66,6 +66,7 @@ struct TTransfer {
     std::string url, fileName, agent, referer;
     long long maxBytes = -1;
     DWORD stallMs = 30000;
+    bool keepBody = false;
 
     std::atomic<long long> total{0};      // announced size, 0 when none
     std::atomic<long long> received{0};
@@ -75,6 +76,7 @@ struct TTransfer {
     bool cancelled = false;        // Stop was called: post nothing, keep nothing
     bool ended = false;            // the final notice has been handled
     std::string tempPath;          // the body while it arrives
+    std::string bodyPath;          // keepBody: the whole body, until the client takes it
     std::string error;             // text of the error notice
 
     // Posts a notice unless the transfer was stopped.
@@ -227,8 +229,10 @@ void TTransfer::Run() {
     {
         std::lock_guard<std::mutex> g(lock);
         cancelledNow = cancelled;
-        if (!cancelled && failure.empty() &&
-            !MoveFileExA(temp, fileName.c_str(), MOVEFILE_REPLACE_EXISTING))
+        if (!cancelled && failure.empty() && keepBody)
+            bodyPath = temp;   // stays as it is, under the name this run made
+        else if (!cancelled && failure.empty() &&
+                 !MoveFileExA(temp, fileName.c_str(), MOVEFILE_REPLACE_EXISTING))
             failure = kHttpErrWrite + fileName;
         if (!failure.empty() || cancelled)
             DeleteFileA(temp);
@@ -268,10 +272,26 @@ std::string TTransfer::Receive(HINTERNET request, HANDLE file) {
 
 // ------------------------------------------------------------------ client
 
-THttpClient::~THttpClient() { Stop(); }
+THttpClient::~THttpClient() {
+    Stop();
+    DropBody();
+}
+
+std::string THttpClient::TakeBody() {
+    std::string body;
+    body.swap(body_);
+    return body;
+}
+
+void THttpClient::DropBody() {
+    if (!body_.empty())
+        DeleteFileA(body_.c_str());
+    body_.clear();
+}
 
 void THttpClient::Start(HWND noticeWindow) {
     Stop();
+    DropBody();
     auto t = std::make_shared<TTransfer>();
     t->serial = ++serial_;
     t->window = noticeWindow;
@@ -281,6 +301,7 @@ void THttpClient::Start(HWND noticeWindow) {
     t->referer = Referer;
     t->maxBytes = MaxBytes;
     t->stallMs = StallTimeoutMs;
+    t->keepBody = KeepBody;
     lastReceived_ = 0;
     current_ = t;
     auto* param = new std::shared_ptr<TTransfer>(t);
@@ -296,12 +317,15 @@ void THttpClient::Stop() {
         return;
     std::shared_ptr<TTransfer> t = std::move(current_);
     lastReceived_ = t->received;
-    std::string temp;
+    std::string temp, body;
     {
         std::lock_guard<std::mutex> g(t->lock);
         t->cancelled = true;
         temp = t->tempPath;
+        body.swap(t->bodyPath);
     }
+    if (!body.empty())
+        DeleteFileA(body.c_str());   // whole, but its notice was not handled
     if (thread_ && WaitForSingleObject(thread_.get(), kStopWaitMs) != WAIT_OBJECT_0 &&
         !temp.empty())
         DeleteFileA(temp.c_str());   // gone with the worker's last handle
@@ -338,6 +362,8 @@ bool THttpClient::HandleNotice(UINT msg, WPARAM wParam, LPARAM) {
             return true;
         t->ended = true;
         error = t->error;
+        if (msg == WM_HTTP_DONE)
+            body_.swap(t->bodyPath);
     }
     lastReceived_ = t->received;
     if (msg == WM_HTTP_DONE) {

@@ -6,7 +6,7 @@
 // bypassed (reload, no cache write, "Pragma: no-cache"), the port from the
 // address (80 or 443 by default). Only status 200 counts. The body streams
 // into a temporary file beside the target ("dl*.tmp") and is renamed into
-// place once it is whole; a body longer than MaxBytes, or one that ends
+// place once it is whole (or, with KeepBody, stays there for the caller); a body longer than MaxBytes, or one that ends
 // before the announced length, is an error and leaves nothing behind.
 //
 // Notices reach the user-interface thread as the private window messages
@@ -72,6 +72,10 @@ public:
     std::string FileName;     // full path of the file the body becomes
     long long MaxBytes = -1;  // largest body accepted; -1: no limit
     DWORD StallTimeoutMs = 30000;   // longest silence of the server
+    // The whole body stays in the temporary file this transfer created
+    // (a new name beside FileName) instead of being renamed to FileName;
+    // TakeBody hands it over once the completion notice is handled.
+    bool KeepBody = false;
 
     // Called on the user-interface thread from HandleNotice. total is the
     // announced size (0 when none), received the bytes so far.
@@ -89,6 +93,10 @@ public:
     bool Busy() const;
     // The bytes received by the last transfer.
     long long BytesReceived() const;
+    // KeepBody: the path of the body of the last completed transfer, now
+    // the caller's to use and delete; empty when there is none. A body not
+    // taken is deleted by the next Start and by the destructor.
+    std::string TakeBody();
 
     // For the notice window's procedure: handles one of the messages above
     // (true) or leaves the message alone (false).
@@ -99,6 +107,8 @@ private:
     sys::TKernelHandle thread_;
     unsigned serial_ = 0;
     long long lastReceived_ = 0;
+    std::string body_;
+    void DropBody();
 };
 
 } // namespace dl

@@ -6,6 +6,7 @@
 
 #include "download/Authenticode.h"
 #include "download/PackName.h"
+#include "system/FileOps.h"
 
 int ProgressTicks = 0;
 
@@ -127,7 +128,8 @@ TDownload::TDownload(ui::TControl* owner) : Owner(owner) {
 
 TDownload::~TDownload() {
     Http.Stop();
-    DeleteFileA((Folder + kInfoFileName).c_str());
+    // never through a link planted under that name
+    sys::DeleteFileNoFollow(Folder + kInfoFileName);
     // the controls' windows go with the frame's window
     if (Frame)
         Frame->DestroyHandle();
@@ -195,6 +197,7 @@ void TDownload::BtnClick(void*) {
     State = dsFetchingInfo;
     Http.Url = InfoUrl;
     Http.FileName = Folder + kInfoFileName;
+    Http.KeepBody = false;
     Http.MaxBytes = kInfoFileMaxBytes;
     Http.Start(Frame->Handle());
 }
@@ -257,6 +260,9 @@ void TDownload::ProcessFinishedFile() {
         PackFile = Folder + exe;
         Http.Url = PackUrl;
         Http.FileName = PackFile;
+        // the body stays under the new name this run gave it until it has
+        // been checked (ProcessFinishedFile)
+        Http.KeepBody = true;
         // no file is longer than its announced size (none at all without one)
         Http.MaxBytes = PackSize >= 0 ? PackSize : 0;
         Http.Start(Frame->Handle());
@@ -264,17 +270,34 @@ void TDownload::ProcessFinishedFile() {
     }
     if (State == dsFetchingPack) {
         Http.Stop();
-        if (!FileExists(PackFile)) {
+        const std::string body = Http.TakeBody();
+        if (body.empty() || !FileExists(body)) {
             HttpError(kDownloadFailed);
             return;
         }
-        // a file of the wrong size or without a valid signature is not the
-        // installer: it does not stay where it could be started
-        if (Http.BytesReceived() != PackSize || !dl::VerifyAuthenticode(PackFile).ok) {
-            DeleteFileA(PackFile.c_str());
+        // The body is checked as the file this run made, under its own new
+        // name, and held from here on: nobody can write, delete or rename
+        // it while it is checked, started and running.
+        RunFile = body;
+        held_ = sys::TOpenedEntry();
+        held_.Handle.reset(CreateFileA(RunFile.c_str(), GENERIC_READ | DELETE, FILE_SHARE_READ,
+                                       nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT,
+                                       nullptr));
+        held_.Kind = sys::EntryKind::Own;
+        LARGE_INTEGER size = {};
+        // a file of the wrong size or without the maker's signature is not
+        // the installer: it does not stay where it could be started
+        if (!held_.Handle || !GetFileSizeEx(held_.Handle.get(), &size) ||
+            size.QuadPart != PackSize || Http.BytesReceived() != PackSize ||
+            !dl::VerifyAuthenticode(RunFile, held_.Handle.get(), dl::MakerPublisher()).ok) {
+            if (held_.Handle)
+                sys::DeleteOpenedEntry(held_, true);
+            held_ = sys::TOpenedEntry();
             HttpError(kDownloadFailed);
             return;
         }
+        if (PackChecked)
+            PackChecked(RunFile);
         State = dsComplete;
         Btn->SetVisible(false);
         P->SetVisible(false);
@@ -289,10 +312,15 @@ void TDownload::RunPackInstaller() {
     si.dwFlags = STARTF_USESHOWWINDOW;
     si.wShowWindow = SW_SHOWNORMAL;
     PROCESS_INFORMATION pi{};
-    std::string program = PackFile;
-    if (!CreateProcessA(program.c_str(), nullptr, nullptr, nullptr, TRUE, NORMAL_PRIORITY_CLASS,
-                        nullptr, Folder.c_str(), &si, &pi))
+    // started from the file that was checked, while it is still held
+    std::string program = RunFile;
+    BOOL started = held_.Handle && CreateProcessA(program.c_str(), nullptr, nullptr, nullptr, TRUE,
+                                                  NORMAL_PRIORITY_CLASS, nullptr, Folder.c_str(),
+                                                  &si, &pi);
+    if (!started) {
+        held_ = sys::TOpenedEntry();
         return;   // a failed start is not reported; the frame stays at "Complete."
+    }
     CloseHandle(pi.hThread);
     // The wizard waits for the installer. Messages other threads and
     // programs send to its windows are still answered meanwhile (an installer
@@ -306,4 +334,15 @@ void TDownload::RunPackInstaller() {
         PeekMessageA(&m, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
     }
     CloseHandle(pi.hProcess);
+    // Once it has ended the installer takes its name and stays in Folder,
+    // unless a file of that name is there: a file this run did not make is
+    // never replaced, and this run's copy goes again (through the handle
+    // still held, so what goes is this run's file).
+    if (GetFileAttributesA(PackFile.c_str()) != INVALID_FILE_ATTRIBUTES) {
+        sys::DeleteOpenedEntry(held_, true);
+        held_ = sys::TOpenedEntry();
+        return;
+    }
+    held_ = sys::TOpenedEntry();
+    MoveFileA(program.c_str(), PackFile.c_str());
 }

@@ -3,8 +3,16 @@
 // Two stages: first the information file from InfoUrl (stored as Folder +
 // "download.tmp"), which names the installer; then the installer itself
 // (stored as Folder + its "exe" name). When the installer has arrived whole,
-// with exactly the announced size and a valid Authenticode signature, the
-// frame starts it with Folder as working directory and waits until it ends.
+// with exactly the announced size and the maker's valid Authenticode
+// signature (download/Authenticode.h), the frame starts it with Folder as
+// working directory and waits until it ends. The installer arrives under a
+// new name of this run's own ("dl*.tmp" beside the "exe" name) and is
+// checked, started and waited for under that name while it is held open,
+// readable only, so that the file checked is the file started: nobody can
+// write, delete or rename it between the check and the start. Once it has
+// ended it takes the "exe" name, unless a file of that name is there (a
+// file this run did not make is never replaced or deleted; this run's copy
+// then goes).
 // The wizard creates the frame on Pg4Panel, sets Title and calls SetSource;
 // leaving Pg4 destroys it, which stops the transfer and deletes
 // "download.tmp". The wizard receives no result from the frame.
@@ -34,6 +42,7 @@
 #include <string>
 
 #include "download/HttpClient.h"
+#include "system/FileOps.h"
 #include "ui/Controls.h"
 
 // The frame's states.
@@ -91,6 +100,13 @@ public:
     int32_t PackSize = -1;
     bool FileDone = false;
 
+    // the file the installer is checked and started as: the body under the
+    // new name this run gave it
+    std::string RunFile;
+    // Called between the check of the installer and its start, with the
+    // checked file (tests try to swap it there).
+    std::function<void(const std::string& checkedFile)> PackChecked;
+
     // ---- controls (owned by the frame)
     ui::TPanel* Frame = nullptr;          // the frame's own window
     ui::TLabel *Title = nullptr, *Title2 = nullptr;
@@ -106,5 +122,6 @@ private:
     void Stretch();      // the right-anchored controls follow the frame's width
     HWND BoxOwner() const;
     std::unique_ptr<ui::TControl> owned_[9];
+    sys::TOpenedEntry held_;   // the checked installer, from its check to its start
     bool installed_ = false;
 };

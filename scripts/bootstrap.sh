@@ -3,9 +3,10 @@
 #   * Debian packages: the i686 mingw-w64 toolchain, cmake, Wine (32-bit part
 #     included), Xvfb, zlib for mingw, the GoogleTest sources, ImageMagick,
 #     lame and chmcmd (the sample's songs and help file), osslsigncode and
-#     openssl (signed builds and test downloads), Wine's own fonts (Marlett
-#     draws the title bars' buttons), makensis and wixl (the peers of the
-#     install bench) ...
+#     openssl (signed builds and test downloads), python3-cryptography
+#     (time-stamped test downloads), Wine's own fonts (Marlett draws the
+#     title bars' buttons), makensis and wixl (the peers of the install
+#     bench) ...
 #   * deb-src entries derived from the machine's own apt sources, so that
 #     `apt-get source` can fetch Crypto++ and minizip;
 #   * static i686 builds of Crypto++, minizip, libdeflate and GoogleTest (and
@@ -29,7 +30,7 @@ PACKAGES=(
   clang libclang-rt-14-dev
   libcrypto++-dev libminizip-dev zlib1g-dev libdeflate-dev
   zip unzip util-linux attr
-  lame fp-utils-3.2.2 osslsigncode openssl
+  lame fp-utils-3.2.2 osslsigncode openssl python3-cryptography
   nsis wixl msitools
 )
 

@@ -59,7 +59,7 @@ cleanup() {
     echo "  documents:   $prefix/drive_c/users/Public/Documents/Norvex2"
     echo "  data:        $prefix/drive_c/ProgramData/Norvex2"
   else
-    prefix_discard "$prefix"
+    prefix_discard "$prefix"; rmdir "$prefix" 2>/dev/null || true
   fi
   xvfb_stop
 }

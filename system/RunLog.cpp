@@ -28,9 +28,15 @@ void WriteLineLocked(const std::string& text) {
 
 bool OpenRunLogAt(const std::string& path, const std::string& firstLine) {
     std::lock_guard<std::mutex> lock(g_lock);
-    g_file.reset(CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                             CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!g_file) {
+    // opened as whatever is there, never through a link; emptied only once
+    // it has shown to be a plain file of one name
+    g_file.reset(CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                             FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    BY_HANDLE_FILE_INFORMATION info = {};
+    if (!g_file || !GetFileInformationByHandle(g_file.get(), &info) ||
+        (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) ||
+        info.nNumberOfLinks != 1 || !SetEndOfFile(g_file.get())) {
+        g_file.reset();
         g_path.clear();
         return false;
     }
@@ -43,12 +49,20 @@ bool OpenRunLogAt(const std::string& path, const std::string& firstLine) {
     return true;
 }
 
+std::string RunLogDefaultPath() {
+    char windows[MAX_PATH + 1];
+    UINT n = GetSystemWindowsDirectoryA(windows, sizeof windows);
+    if (n == 0 || n >= sizeof windows)
+        return {};
+    std::string path(windows, n);
+    if (path.back() != '\\')
+        path += '\\';
+    return path + kRunLogName;
+}
+
 bool OpenRunLog(const std::string& firstLine) {
-    char temp[MAX_PATH + 1];
-    DWORD n = GetTempPathA(sizeof temp, temp);
-    if (n == 0 || n >= sizeof temp)
-        return false;
-    return OpenRunLogAt(std::string(temp, n) + kRunLogName, firstLine);
+    std::string path = RunLogDefaultPath();
+    return !path.empty() && OpenRunLogAt(path, firstLine);
 }
 
 void CloseRunLog() {

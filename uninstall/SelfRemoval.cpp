@@ -1,10 +1,10 @@
 #include "uninstall/SelfRemoval.h"
 
-#include <shellapi.h>
-
 #include <vector>
 
 #include "system/FileOps.h"
+#include "system/Files.h"
+#include "system/PrivateFolder.h"
 #include "system/UniqueHandle.h"
 
 namespace uninstall {
@@ -13,7 +13,9 @@ const char* SelfRemovalStatusText(SelfRemovalStatus s) {
     switch (s) {
     case SelfRemovalStatus::Started: return "started";
     case SelfRemovalStatus::Written: return "written";
+    case SelfRemovalStatus::NotInstalled: return "not the installed setup.exe: no batch";
     case SelfRemovalStatus::PathTooLong: return "a path is too long";
+    case SelfRemovalStatus::FolderFailed: return "the batch's folder cannot be made";
     case SelfRemovalStatus::CreateFailed: return "the batch file cannot be created";
     case SelfRemovalStatus::NoOemForm: return "a path has no OEM form";
     case SelfRemovalStatus::WriteFailed: return "the batch file cannot be written";
@@ -23,6 +25,8 @@ const char* SelfRemovalStatusText(SelfRemovalStatus s) {
 }
 
 namespace {
+
+const char kBatchFolderPrefix[] = "Corvana II Setup ";
 
 bool WideToOem(const std::wstring& w, std::string& oem) {
     oem.clear();
@@ -58,6 +62,24 @@ bool OemPath(const std::string& folder, const std::string& name, std::string& ou
     return true;
 }
 
+std::string WithSlash(std::string folder) {
+    if (!folder.empty() && folder.back() != '\\')
+        folder += '\\';
+    return folder;
+}
+
+std::string NameOf(const std::string& path) {
+    size_t cut = path.find_last_of('\\');
+    return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+// The batch's folder and everything in it goes again (a batch that is not
+// started must not stay behind).
+void RemoveBatchFolder(const std::string& batchPath, const std::string& folder) {
+    DeleteFileA(batchPath.c_str());
+    RemoveDirectoryA(folder.c_str());
+}
+
 } // namespace
 
 bool AnsiToOem(const std::string& ansi, std::string& oem) {
@@ -69,35 +91,77 @@ bool AnsiToOem(const std::string& ansi, std::string& oem) {
     return WideToOem(sys::Widen(ansi), oem);
 }
 
-SelfRemovalResult ScheduleSelfRemoval(const std::string& exeDir, const std::string& tempDir,
-                                      bool start) {
+SelfRemovalRequest SelfRemovalRequestFor(const std::string& installLocation) {
+    SelfRemovalRequest r;
+    r.InstallLocation = installLocation;
+    char buf[MAX_PATH + 1] = {};
+    DWORD n = GetModuleFileNameA(nullptr, buf, sizeof buf);
+    if (n > 0 && n < sizeof buf)
+        r.ExePath.assign(buf, n);
+    n = GetSystemDirectoryA(buf, sizeof buf);
+    if (n > 0 && n < sizeof buf)
+        r.SystemDir = WithSlash(std::string(buf, n));
+    n = GetSystemWindowsDirectoryA(buf, sizeof buf);
+    if (n > 0 && n < sizeof buf)
+        r.WorkRoot = WithSlash(std::string(buf, n)) + "Temp\\";
+    return r;
+}
+
+bool IsInstalledSetup(const std::string& exePath, const std::string& installLocation) {
+    if (exePath.empty() || installLocation.empty())
+        return false;
+    if (lstrcmpiA(NameOf(exePath).c_str(), kTargetFileName) != 0)
+        return false;
+    std::string folder = sys::FolderOf(exePath);
+    return !folder.empty() && sys::SamePathText(sys::Widen(folder), sys::Widen(installLocation));
+}
+
+SelfRemovalResult ScheduleSelfRemoval(const SelfRemovalRequest& req, bool start) {
     SelfRemovalResult r;
-    SelfRemovalPaths ansi = FormSelfRemovalPaths(exeDir, tempDir);
-    r.BatchPath = ansi.BatchPath;
-    if (!FitsPathLimit(ansi)) {
+    if (!IsInstalledSetup(req.ExePath, req.InstallLocation)) {
+        r.Status = SelfRemovalStatus::NotInstalled;
+        return r;
+    }
+    // the paths as they will be, with the longest name the folder can get
+    SelfRemovalPaths planned = FormSelfRemovalPaths(
+        req.ExePath, req.WorkRoot + kBatchFolderPrefix + std::string(16, '0') + "\\", req.SystemDir);
+    const std::string cmdExe = req.SystemDir + "cmd.exe";
+    if (req.SystemDir.empty() || req.WorkRoot.empty() || !FitsPathLimit(planned) ||
+        cmdExe.size() >= kBatchPathLimit) {
         r.Status = SelfRemovalStatus::PathTooLong;
         return r;
     }
+    const std::string folder = sys::CreateAdminOnlyFolder(req.WorkRoot, kBatchFolderPrefix);
+    if (folder.empty()) {
+        r.Detail = GetLastError();
+        r.Status = SelfRemovalStatus::FolderFailed;
+        return r;
+    }
+    SelfRemovalPaths ansi = FormSelfRemovalPaths(req.ExePath, folder, req.SystemDir);
+    r.BatchPath = ansi.BatchPath;
     sys::TFileHandle file(CreateFileA(ansi.BatchPath.c_str(), GENERIC_WRITE, 0, nullptr,
-                                      CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+                                      CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) {
         r.Detail = GetLastError();
+        RemoveDirectoryA(ansi.BatchFolder.c_str());
         r.Status = SelfRemovalStatus::CreateFailed;
         return r;
     }
     // the command interpreter reads the batch in the OEM code page
     SelfRemovalPaths oem;
-    std::string dirWithSlash;
-    bool ok = OemPath(exeDir, kTargetFileName, oem.Target) && OemPath(exeDir, "", dirWithSlash) &&
-              OemPath(tempDir, kBatchFileName, oem.BatchPath);
+    std::string exeFolder = sys::FolderOf(req.ExePath), dirWithSlash, batchFolderWithSlash;
+    bool ok = OemPath(exeFolder, NameOf(req.ExePath), oem.Target) &&
+              OemPath(exeFolder, "", dirWithSlash) &&
+              OemPath(folder, kBatchFileName, oem.BatchPath) &&
+              OemPath(folder, "", batchFolderWithSlash) &&
+              OemPath(req.SystemDir, "ping.exe", oem.Ping);
     if (ok) {
-        oem.DirToRemove = dirWithSlash;
-        if (!oem.DirToRemove.empty() && oem.DirToRemove.back() == '\\')
-            oem.DirToRemove.pop_back();
+        oem.DirToRemove = dirWithSlash.substr(0, dirWithSlash.size() - 1);
+        oem.BatchFolder = batchFolderWithSlash.substr(0, batchFolderWithSlash.size() - 1);
     }
     if (!ok || !FitsPathLimit(oem)) {
         file.reset();
-        DeleteFileA(ansi.BatchPath.c_str());
+        RemoveBatchFolder(ansi.BatchPath, ansi.BatchFolder);
         r.Status = SelfRemovalStatus::NoOemForm;
         return r;
     }
@@ -106,21 +170,44 @@ SelfRemovalResult ScheduleSelfRemoval(const std::string& exeDir, const std::stri
     if (!WriteFile(file.get(), r.Text.data(), (DWORD)r.Text.size(), &written, nullptr) ||
         written != r.Text.size()) {
         r.Detail = GetLastError();
+        file.reset();
+        RemoveBatchFolder(ansi.BatchPath, ansi.BatchFolder);
         r.Status = SelfRemovalStatus::WriteFailed;
         return r;
     }
     file.reset();
+    r.CommandLine = SelfRemovalCommandLine(cmdExe, ansi.BatchPath);
     if (!start) {
         r.Status = SelfRemovalStatus::Written;
         return r;
     }
-    // the temporary folder as working directory: the batch must not hold
-    // the application folder it removes
-    HINSTANCE h = ShellExecuteA(nullptr, "open", ansi.BatchPath.c_str(), nullptr, tempDir.c_str(),
-                                SW_HIDE);
-    r.Status = (INT_PTR)h > 32 ? SelfRemovalStatus::Started : SelfRemovalStatus::StartFailed;
-    if (r.Status == SelfRemovalStatus::StartFailed)
-        r.Detail = (DWORD)(INT_PTR)h;
+    // a percent sign cannot be quoted on a command line: the interpreter
+    // would read a variable there (the folder's own name has none)
+    if (cmdExe.find('%') != std::string::npos || ansi.BatchPath.find('%') != std::string::npos) {
+        RemoveBatchFolder(ansi.BatchPath, ansi.BatchFolder);
+        r.Status = SelfRemovalStatus::StartFailed;
+        return r;
+    }
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESHOWWINDOW;
+    si.wShowWindow = SW_HIDE;
+    PROCESS_INFORMATION pi = {};
+    std::string line = r.CommandLine;
+    // the system folder as working directory: the batch must not hold the
+    // application folder it removes, and nothing is looked up in a folder
+    // a standard user can write
+    if (!CreateProcessA(cmdExe.c_str(), &line[0], nullptr, nullptr, FALSE,
+                        CREATE_NO_WINDOW | CREATE_NEW_PROCESS_GROUP, nullptr,
+                        req.SystemDir.c_str(), &si, &pi)) {
+        r.Detail = GetLastError();
+        RemoveBatchFolder(ansi.BatchPath, ansi.BatchFolder);
+        r.Status = SelfRemovalStatus::StartFailed;
+        return r;
+    }
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    r.Status = SelfRemovalStatus::Started;
     return r;
 }
 

@@ -162,6 +162,9 @@ public:
     void RunUninstall();
     void RemoveTree(const std::string& Dir);
     void ScheduleSelfRemoval();
+    // the install location the uninstall read from the entry (the
+    // self-removal removes setup.exe only from there)
+    std::string UninstalledLocation;
     bool AddRepairRow(const std::string& Event, bool Ok);
 
     // run mode chosen from the command line; false when not recognised

@@ -17,6 +17,7 @@
 #include "system/Files.h"
 #include "system/HiddenText.h"
 #include "system/KeptException.h"
+#include "system/OwnFiles.h"
 #include "system/RunLog.h"
 #include "system/SpecialFolders.h"
 #include "wizard/TM.h"
@@ -45,12 +46,6 @@ install::TInstallDirs DirsOf(const TM& m) {
     d.ProjectsDir = m.ProjectsDir;
     d.LibraryDir = m.LibraryDir;
     return d;
-}
-
-std::string OwnFileName() {
-    char buf[MAX_PATH * 2];
-    DWORD n = GetModuleFileNameA(nullptr, buf, sizeof buf);
-    return std::string(buf, n < sizeof buf ? n : 0);
 }
 
 // "name.ext" -> "name" (the extension after the last dot of the last part)
@@ -189,14 +184,15 @@ void TM::CopyFiles() {
     if (!st.Ok()) Fail(st.Number(), "copy step: " + install::Describe(st));
 
     // the uninstall entry runs setup.exe from the application directory; an
-    // existing copy is replaced even when it is read-only or hidden. The
-    // results are not used.
+    // existing copy is replaced even when it is read-only or hidden. Both
+    // are copied from the handles held since start-up and since the
+    // library's check (system/OwnFiles.h), never by path from the start
+    // folder. The results are not used.
     const std::string setupCopy = AppDir + "setup.exe", unzCopy = AppDir + "UnzDll.dll";
-    sys::MakeReplaceable(setupCopy);
-    bool copied = Zip->CopyFile(OwnFileName(), setupCopy);
-    sys::RunLog((copied ? "copied setup.exe to " : "could not copy setup.exe to ") + setupCopy);
-    sys::MakeReplaceable(unzCopy);
-    copied = Zip->CopyFile(ExeDir + "UnzDll.dll", unzCopy);
+    bool copied = sys::CopyHeldFile(sys::OwnExecutableHandle(), setupCopy);
+    sys::RunLog((copied ? "copied setup.exe to " : "could not copy setup.exe to ") + setupCopy +
+                (copied ? "" : " (" + sys::SystemErrorText(GetLastError()) + ")"));
+    copied = Zip->DllLoaded() && sys::CopyHeldFile(Zip->DllFile(), unzCopy);
     sys::RunLog((copied ? "copied UnzDll.dll to " : "could not copy UnzDll.dll to ") + unzCopy);
 }
 

@@ -21,18 +21,6 @@ namespace {
 
 const int kUninstallSteps = 12;
 
-std::string ModuleFolder() {
-    char buf[MAX_PATH] = {};
-    DWORD n = GetModuleFileNameA(nullptr, buf, sizeof buf);
-    return wizard::ExtractFilePath(std::string(buf, n < sizeof buf ? n : 0));
-}
-
-std::string TempFolder() {
-    char buf[MAX_PATH] = {};
-    DWORD n = GetTempPathA(sizeof buf, buf);
-    return std::string(buf, n < sizeof buf ? n : 0);
-}
-
 // One row of the removal list: shown in RInfo, appended to RL and selected,
 // so that the list follows it.
 void WriteRow(TM& form, const std::string& row) {
@@ -73,6 +61,7 @@ void TM::RunUninstall() {
 
     uninstall::UninstallResult result =
         uninstall::RunUninstall(uninstall::ResolveUninstallFolders(), ComponentFiles(), events);
+    UninstalledLocation = result.InstallLocation;
     if (result.Code != 0)
         Fail(result.Code, result.Cause);
 }
@@ -82,7 +71,8 @@ void TM::RemoveTree(const std::string& Dir) {
 }
 
 void TM::ScheduleSelfRemoval() {
-    uninstall::SelfRemovalResult r = uninstall::ScheduleSelfRemoval(ModuleFolder(), TempFolder());
+    uninstall::SelfRemovalResult r =
+        uninstall::ScheduleSelfRemoval(uninstall::SelfRemovalRequestFor(UninstalledLocation));
     sys::RunLog("self-removal batch " + r.BatchPath + ": " +
                 uninstall::SelfRemovalStatusText(r.Status) +
                 (r.Detail ? " (" + sys::SystemErrorText(r.Detail) + ")" : std::string()));

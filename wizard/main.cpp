@@ -1,6 +1,7 @@
 // Entry point of setup.exe.
 #include <windows.h>
 
+#include "system/OwnFiles.h"
 #include "system/RunLog.h"
 #include "system/SafeLoad.h"
 #include <exception>
@@ -22,6 +23,9 @@ const char* RunModeName(int32_t step) {
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     // before anything can load a library: nothing from the program's folder
     RestrictDllSearchPath();
+    // from now on nobody can replace our own file in the start folder: the
+    // install copies it from this handle (system/OwnFiles.h)
+    sys::HoldOwnExecutable();
 
     try {
         // the one form; M points at it while it lives

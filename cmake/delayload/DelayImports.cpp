@@ -144,3 +144,28 @@ DELAY("crypt32.dll", BOOL, CertVerifyCertificateChainPolicy, 16,
        PCERT_CHAIN_POLICY_STATUS status),
       (policy, chain, para, status))
 DELAY("crypt32.dll", void, CertFreeCertificateChain, 4, (PCCERT_CHAIN_CONTEXT chain), (chain))
+// the maker's publisher and the time stamp of the signature
+DELAY("crypt32.dll", HCRYPTMSG, CryptMsgOpenToDecode, 24,
+      (DWORD encoding, DWORD flags, DWORD type, HCRYPTPROV_LEGACY prov, PCERT_INFO recipient,
+       PCMSG_STREAM_INFO stream),
+      (encoding, flags, type, prov, recipient, stream))
+DELAY("crypt32.dll", BOOL, CryptMsgUpdate, 16,
+      (HCRYPTMSG msg, const BYTE* data, DWORD size, WINBOOL final), (msg, data, size, final))
+DELAY("crypt32.dll", BOOL, CryptMsgGetParam, 20,
+      (HCRYPTMSG msg, DWORD type, DWORD index, void* data, DWORD* size),
+      (msg, type, index, data, size))
+DELAY("crypt32.dll", BOOL, CryptMsgControl, 16,
+      (HCRYPTMSG msg, DWORD flags, DWORD type, const void* para), (msg, flags, type, para))
+DELAY("crypt32.dll", BOOL, CryptMsgClose, 4, (HCRYPTMSG msg), (msg))
+DELAY("crypt32.dll", HCERTSTORE, CertOpenStore, 20,
+      (LPCSTR provider, DWORD encoding, HCRYPTPROV_LEGACY prov, DWORD flags, const void* para),
+      (provider, encoding, prov, flags, para))
+DELAY("crypt32.dll", BOOL, CertCloseStore, 8, (HCERTSTORE store, DWORD flags), (store, flags))
+DELAY("crypt32.dll", PCCERT_CONTEXT, CertGetSubjectCertificateFromStore, 12,
+      (HCERTSTORE store, DWORD encoding, PCERT_INFO id), (store, encoding, id))
+DELAY("crypt32.dll", BOOL, CertFreeCertificateContext, 4, (PCCERT_CONTEXT cert), (cert))
+DELAY("crypt32.dll", DWORD, CertGetNameStringA, 24,
+      (PCCERT_CONTEXT cert, DWORD type, DWORD flags, void* para, LPSTR name, DWORD size),
+      (cert, type, flags, para, name, size))
+DELAY("crypt32.dll", BOOL, CertGetCertificateContextProperty, 16,
+      (PCCERT_CONTEXT cert, DWORD id, void* data, DWORD* size), (cert, id, data, size))

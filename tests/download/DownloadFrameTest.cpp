@@ -161,6 +161,85 @@ TEST_F(DownloadFrame, SignedInstallerOfExactSizeIsStartedInTheSetupFolder) {
     EXPECT_TRUE(dltest::Exists(std::string(kFolder) + "klcodec.exe"));
 }
 
+TEST_F(DownloadFrame, ExpiredButTimeStampedWhileValidIsStarted) {
+    ASSERT_TRUE(server->PutFile("pack.exe", dltest::SignedDir() + "pack-expired-stamped.exe"));
+    packSize = dltest::FileSize(dltest::SignedDir() + "pack-expired-stamped.exe");
+    ASSERT_TRUE(server->Put("info.ini", GoodInfo()));
+    ASSERT_TRUE(DownloadAndWait());
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
+    EXPECT_EQ(frame->State, dsComplete);
+    EXPECT_EQ(dltest::ReadFileText(kMarker), "C:\\setupdir");
+}
+
+// A file of the installer's name that this run did not make is neither
+// replaced nor deleted: the installer is checked and started under the
+// name its download got, and goes again afterwards.
+TEST_F(DownloadFrame, ExistingFileOfTheInstallersNameStaysAsItIs) {
+    const std::string existing = std::string(kFolder) + "klcodec.exe";
+    {
+        HANDLE f = CreateFileA(existing.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        ASSERT_NE(f, INVALID_HANDLE_VALUE);
+        DWORD n = 0;
+        WriteFile(f, "the user's own file", 19, &n, nullptr);
+        CloseHandle(f);
+    }
+    ASSERT_TRUE(server->Put("info.ini", GoodInfo()));
+    std::string started;
+    frame->PackChecked = [&](const std::string& file) { started = file; };
+    ASSERT_TRUE(DownloadAndWait());
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
+    EXPECT_EQ(frame->State, dsComplete);
+    EXPECT_EQ(dltest::ReadFileText(kMarker), "C:\\setupdir");
+    EXPECT_EQ(dltest::ReadFileText(existing), "the user's own file");
+    EXPECT_NE(started, existing);
+    EXPECT_EQ(started.compare(0, std::string(kFolder).size() + 2, std::string(kFolder) + "dl"), 0)
+        << started;
+    EXPECT_FALSE(dltest::Exists(started)) << "the download under its own name stayed";
+
+    // and a bad download does not take it away either
+    ASSERT_TRUE(server->PutFile("pack.exe", dltest::SignedDir() + "pack-otherpublisher.exe"));
+    packSize = dltest::FileSize(dltest::SignedDir() + "pack-otherpublisher.exe");
+    ASSERT_TRUE(server->Put("info.ini", GoodInfo()));
+    frame->ResetView();
+    frame->Btn->SetVisible(true);
+    DeleteFileA(kMarker);
+    ASSERT_TRUE(DownloadAndWait());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "Download failed.");
+    EXPECT_EQ(dltest::ReadFileText(existing), "the user's own file");
+    EXPECT_FALSE(dltest::Exists(kMarker));
+}
+
+// Between the check and the start (the frame's seam) the checked file
+// cannot be written, replaced, renamed or deleted: what starts is what was
+// checked.
+TEST_F(DownloadFrame, CheckedInstallerCannotBeSwappedBeforeItStarts) {
+    ASSERT_TRUE(server->Put("info.ini", GoodInfo()));
+    const std::string evil = dltest::SignedDir() + "pack-unsigned.exe";
+    int attempts = 0, refused = 0;
+    frame->PackChecked = [&](const std::string& file) {
+        std::string aside = file + ".aside";
+        ++attempts;
+        refused += !MoveFileA(file.c_str(), aside.c_str());
+        ++attempts;
+        refused += !CopyFileA(evil.c_str(), file.c_str(), FALSE);
+        ++attempts;
+        refused += !DeleteFileA(file.c_str());
+        ++attempts;
+        HANDLE w = CreateFileA(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE |
+                               FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0, nullptr);
+        refused += w == INVALID_HANDLE_VALUE;
+        if (w != INVALID_HANDLE_VALUE) CloseHandle(w);
+    };
+    ASSERT_TRUE(DownloadAndWait());
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
+    EXPECT_EQ(attempts, 4);
+    EXPECT_EQ(refused, 4);
+    EXPECT_EQ(dltest::ReadFileText(kMarker), "C:\\setupdir");
+    EXPECT_EQ(dltest::ReadFileText(std::string(kFolder) + "klcodec.exe"),
+              dltest::ReadFileText(dltest::SignedDir() + "pack-signed.exe"));
+}
+
 TEST_F(DownloadFrame, InstallerWithoutAnnouncedLengthCompletesWithTheBarAtZero) {
     ASSERT_TRUE(server->Put("info.ini", GoodInfo("?nolength=1&pace=2")));
     int maxSeen = -1;
@@ -205,6 +284,9 @@ const FailCase kFailures[] = {
     {"Unsigned", "good", "pack-unsigned.exe", "", "Download failed.", true},
     {"Tampered", "good", "pack-tampered.exe", "", "Download failed.", true},
     {"SignedByUntrustedRoot", "good", "pack-untrusted.exe", "", "Download failed.", true},
+    {"SignedByAnotherPublisher", "good", "pack-otherpublisher.exe", "", "Download failed.", true},
+    {"ExpiredWithoutTimeStamp", "good", "pack-expired.exe", "", "Download failed.", true},
+    {"StampedAfterTheExpiry", "good", "pack-stamped-late.exe", "", "Download failed.", true},
     {"InstallerStatus404", "good", "pack-signed.exe", "?status=404", "The server answered 404", true},
     {"InstallerCutShort", "good", "pack-signed.exe", "?cut=5000",
      "The connection ended before the whole file arrived.", true},

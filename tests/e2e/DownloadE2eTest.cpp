@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "DownloadTestSupport.h"
@@ -134,7 +135,10 @@ TEST_F(DownloadE2E, SignedInstallerIsFetchedThroughTheProxyAndStartedInTheSetupF
     // "Complete." shows just before the installer starts
     EXPECT_TRUE(WaitUntil([&] { return dltest::ReadFileText(kMarker) == folder; }, kExitTimeoutMs))
         << "the installer's working directory: \"" << dltest::ReadFileText(kMarker) << "\"";
-    EXPECT_EQ(dltest::FileSize(SetupFolderFile("klcodec.exe")), packSize);
+    // the installer takes its name once it has ended
+    EXPECT_TRUE(WaitUntil(
+        [&] { return dltest::FileSize(SetupFolderFile("klcodec.exe")) == packSize; },
+        kExitTimeoutMs));
 
     std::vector<std::string> req = server->Requests();
     ASSERT_EQ(req.size(), 2u);
@@ -218,6 +222,62 @@ TEST_F(DownloadE2E, UnsignedInstallerIsRefusedWithDownloadFailed) {
     EXPECT_EQ(server->CountRequests("/pack/klcodec.exe"), 1);
     EXPECT_FALSE(dltest::Exists(SetupFolderFile("klcodec.exe")));
     EXPECT_FALSE(dltest::Exists(kMarker));
+}
+
+} // namespace
+
+namespace {
+
+// A pack with a valid signature of the trusted test root, but not the
+// maker's (another publisher), or the maker's whose certificate has expired
+// (without a time stamp, or stamped after the expiry): refused like an
+// unsigned one, nothing started, nothing left.
+class DownloadRefusedE2E : public DownloadE2E, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(DownloadRefusedE2E, NotTheMakersValidSignatureIsRefusedWithDownloadFailed) {
+    ASSERT_TRUE(server->PutFile("pack/klcodec.exe", dltest::SignedDir() + GetParam()));
+    packSize = dltest::FileSize(dltest::SignedDir() + GetParam());
+    ServeInfo("");
+    WalkToDownloadPage();
+    ASSERT_TRUE(Click(InFrame("Btn")));
+    HWND box = WaitMessageBox(run->Proc().Pid(), kBoxTimeoutMs);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(MessageBoxText(box), "Download failed.");
+    ASSERT_TRUE(PressDialogButton(box, "OK"));
+    ASSERT_TRUE(WaitUntil([&] { return FrameText("Btn") == "Download"; }, kWindowTimeoutMs));
+    EXPECT_EQ(server->CountRequests("/pack/klcodec.exe"), 1);
+    EXPECT_FALSE(dltest::Exists(SetupFolderFile("klcodec.exe")));
+    EXPECT_TRUE(dltest::Files(run->Folder(), "dl*.tmp").empty());
+    EXPECT_FALSE(dltest::Exists(kMarker));
+}
+
+INSTANTIATE_TEST_SUITE_P(Packs, DownloadRefusedE2E,
+                         ::testing::Values("pack-otherpublisher.exe", "pack-expired.exe",
+                                           "pack-stamped-late.exe"),
+                         [](const ::testing::TestParamInfo<const char*>& i) {
+                             std::string n = i.param;
+                             n = n.substr(5, n.size() - 9);   // "pack-" ... ".exe"
+                             n.erase(std::remove(n.begin(), n.end(), '-'), n.end());
+                             return n;
+                         });
+
+// The maker's pack signed while its certificate was valid, with a time stamp
+// from then, still installs after the certificate has expired.
+TEST_F(DownloadE2E, ExpiredButTimeStampedPackIsStarted) {
+    ASSERT_TRUE(server->PutFile("pack/klcodec.exe", dltest::SignedDir() + "pack-expired-stamped.exe"));
+    packSize = dltest::FileSize(dltest::SignedDir() + "pack-expired-stamped.exe");
+    ServeInfo("");
+    WalkToDownloadPage();
+    ASSERT_TRUE(Click(InFrame("Btn")));
+    std::string folder = run->Folder();
+    folder.pop_back();
+    EXPECT_TRUE(WaitUntil([&] { return dltest::ReadFileText(kMarker) == folder; }, kExitTimeoutMs))
+        << "the installer did not run";
+    EXPECT_TRUE(MessageBoxes(run->Proc().Pid()).empty());
+    // the installer takes its name once it has ended
+    EXPECT_TRUE(WaitUntil(
+        [&] { return dltest::FileSize(SetupFolderFile("klcodec.exe")) == packSize; },
+        kExitTimeoutMs));
 }
 
 } // namespace

@@ -250,9 +250,9 @@ struct Install {
 // line ("staging in ...") to the copy of setup.exe that ends it; negative
 // when the log does not tell.
 double CopyStepSeconds() {
-    char temp[MAX_PATH + 1] = {};
-    GetTempPathA(sizeof temp, temp);
-    std::string log = testutil::ReadFile(std::string(temp) + "Corvana II Setup.log");
+    char windows[MAX_PATH + 1] = {};
+    GetSystemWindowsDirectoryA(windows, sizeof windows);
+    std::string log = testutil::ReadFile(std::string(windows) + "\\Corvana II Setup.log");
     auto at = [&](const char* text) -> double {
         size_t p = log.find(text);
         if (p == std::string::npos) return -1;

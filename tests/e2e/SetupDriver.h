@@ -15,8 +15,8 @@ const char* const kWizardTitle = "Corvana II";
 // Installs the wizard's table of control IDs as the helper's name resolver.
 void UseWizardControlNames();
 
-// The run's log ("Corvana II Setup.log" in this prefix's temporary folder,
-// which setup.exe shares with the test), empty when missing.
+// The run's log ("Corvana II Setup.log" in this prefix's Windows folder),
+// empty when missing.
 std::string RunLogText();
 
 class SetupRun {

@@ -59,7 +59,8 @@ HWND StartUninstall(Process& p, const std::string& exe, const std::string& workD
     return w;
 }
 
-std::vector<std::string> ClickUninstall(Process& p, HWND window, Answer answer) {
+std::vector<std::string> ClickUninstall(Process& p, HWND window, Answer answer,
+                                        const std::function<void()>& atQuestion) {
     std::vector<std::string> rows;
     HWND btn1 = FindByName(window, "Btn1");
     EXPECT_TRUE(IsShown(FindByName(window, "Pg10")));
@@ -72,6 +73,7 @@ std::vector<std::string> ClickUninstall(Process& p, HWND window, Answer answer) 
             EXPECT_EQ(MessageBoxText(box), "Delete PROJECT directory\nand all project files ?");
             EXPECT_EQ(TextOf(box), "Confirm");
             rows = ListRows(FindByName(window, "RL"));
+            if (atQuestion) atQuestion();
             EXPECT_TRUE(PressDialogButton(box, answer == Answer::Yes ? "Yes" : "No"));
         }
     }
@@ -126,6 +128,18 @@ void ExpectNothingOfOurs(const inst::Roots& r) {
     EXPECT_FALSE(PathExists(r.group));
     EXPECT_EQ(ComponentKeysPresent(), 0);
     EXPECT_TRUE(WaitGone(TempPath() + "_del.bat", kBatchTimeoutMs));
+    // the batch in the Windows folder's Temp went
+    EXPECT_TRUE(WaitUntil([] { return BatchFolders().empty(); }, kBatchTimeoutMs, 100))
+        << ::testing::PrintToString(BatchFolders());
+}
+
+std::vector<std::string> BatchFolders() {
+    std::vector<std::string> left;
+    const std::string temp = WindowsFolder() + "\\Temp\\";
+    for (const std::string& e : Entries(temp))
+        if (e.compare(0, 17, "Corvana II Setup ") == 0 && !Entries(temp + e).empty())
+            left.push_back(e);
+    return left;
 }
 
 std::vector<std::string> RepairRows(int runs) {

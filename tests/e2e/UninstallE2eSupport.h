@@ -3,6 +3,7 @@
 #pragma once
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,13 +33,22 @@ enum class Answer { Yes, No, NotAsked };
 // Clicks "Uninstall" on Pg10, answers the projects question (checking its
 // text and caption), and waits for setup.exe to end with exit code 0. The
 // rows of RL at the question (empty when none was asked).
-std::vector<std::string> ClickUninstall(Process& p, HWND window, Answer answer);
+// atQuestion (when given) runs while the question is open: the application
+// folder has been emptied by then, the self-removal is still to come.
+std::vector<std::string> ClickUninstall(Process& p, HWND window, Answer answer,
+                                        const std::function<void()>& atQuestion = nullptr);
 
 bool HasRow(const std::vector<std::string>& rows, const std::string& row);
 
 // Waits for the batch to remove the application folder, then expects none
 // of the install's traces, and no batch in the temporary folder.
 void ExpectNothingOfOurs(const inst::Roots& r);
+
+// The self-removal batch folders in the Windows folder's Temp that still
+// hold something. (On Windows the batch removes its folder too; Wine's
+// command interpreter holds the batch file open while it runs, so there the
+// folder stays, empty.)
+std::vector<std::string> BatchFolders();
 
 bool EntryExists();
 // The sample's six components registered now (their class keys).

@@ -36,5 +36,27 @@ TEST(UninstallLinksE2E, PlantedLinksAreNotFollowed) {
     EXPECT_FALSE(uninst::PathExists(r.group));
 }
 
+// Links planted beforehand under the names the elevated program once wrote
+// in the user's temporary folder ("_del.bat", the run's log): an install and
+// an uninstall with that folder as TEMP write through neither (their targets
+// are checked here and by the script), and the self-removal still works.
+TEST(UninstallLinksE2E, LinksInTheTemporaryFolderAreNotWrittenThrough) {
+    inst::Roots r;
+    ASSERT_NE(GetFileAttributesA("C:\\linktemp\\_del.bat"), INVALID_FILE_ATTRIBUTES)
+        << "run this program through tests/uninstall/with_links.sh";
+    uninst::TempFolder useTemp("C:\\linktemp\\");
+    ASSERT_NO_FATAL_FAILURE(uninst::InstallSample());
+    Process p;
+    HWND window = uninst::StartUninstall(p, r.app + "setup.exe", "");
+    ASSERT_NE(window, nullptr);
+    uninst::ClickUninstall(p, window, uninst::Answer::Yes);
+    EXPECT_TRUE(uninst::WaitGone(r.app + "setup.exe", kBatchTimeoutMs));
+    EXPECT_TRUE(WaitUntil([] { return uninst::BatchFolders().empty(); }, kBatchTimeoutMs, 100));
+    EXPECT_EQ(uninst::ReadText("C:\\outside\\victim-bat.txt"), "victim\n");
+    EXPECT_EQ(uninst::ReadText("C:\\outside\\victim-log.txt"), "victim\n");
+    EXPECT_EQ(uninst::Entries("C:\\linktemp\\"),
+              (std::vector<std::string>{"Corvana II Setup.log", "_del.bat"}));
+}
+
 } // namespace
 } // namespace e2e

@@ -13,6 +13,7 @@ namespace fixture {
 
 using e2e::MakeDirs;
 using e2e::ReadText;
+using e2e::Entries;
 // Writes text into path (parent folders made), then sets attributes when
 // non-zero.
 inline bool MakeFile(const std::string& path, const std::string& text = "x", DWORD attributes = 0) {

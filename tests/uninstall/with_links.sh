@@ -21,6 +21,10 @@
 #   C:\toplink -> full
 #   C:\ProgramData\Norvex2\planted -> full
 #   C:\ProgramData\Norvex2\plantedfile.txt -> file.txt
+#   C:\linktemp\_del.bat -> C:\outside\victim-bat.txt, and
+#   C:\linktemp\Corvana II Setup.log -> C:\outside\victim-log.txt: the names
+#   the elevated program once wrote in the temporary folder (a test uses
+#   C:\linktemp as the temporary folder of the programs it starts)
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 repo=$(cd "$here/../.." && pwd)
@@ -40,7 +44,12 @@ if [ -n "$(find "$c/users" -maxdepth 2 -type l)" ]; then
   exit 1
 fi
 
-mkdir -p "$c/outside/full/deep" "$c/outside/empty" "$c/linktree/sub" "$c/ProgramData/Norvex2"
+mkdir -p "$c/outside/full/deep" "$c/outside/empty" "$c/linktree/sub" "$c/ProgramData/Norvex2" \
+  "$c/linktemp"
+echo victim >"$c/outside/victim-bat.txt"
+echo victim >"$c/outside/victim-log.txt"
+ln -s "$c/outside/victim-bat.txt" "$c/linktemp/_del.bat"
+ln -s "$c/outside/victim-log.txt" "$c/linktemp/Corvana II Setup.log"
 echo one >"$c/outside/full/one.txt"
 echo two >"$c/outside/full/deep/two.txt"
 echo file >"$c/outside/file.txt"
@@ -62,4 +71,8 @@ lost() { echo "with_links: a link target was touched: $1" >&2; rc=1; }
 [ "$(cat "$c/outside/full/deep/two.txt" 2>/dev/null)" = two ] || lost "outside/full/deep/two.txt"
 [ "$(cat "$c/outside/file.txt" 2>/dev/null)" = file ] || lost "outside/file.txt"
 [ -d "$c/outside/empty" ] || lost "outside/empty"
+[ "$(cat "$c/outside/victim-bat.txt" 2>/dev/null)" = victim ] || lost "outside/victim-bat.txt"
+[ "$(cat "$c/outside/victim-log.txt" 2>/dev/null)" = victim ] || lost "outside/victim-log.txt"
+[ -L "$c/linktemp/_del.bat" ] || lost "linktemp/_del.bat (the link itself)"
+[ -L "$c/linktemp/Corvana II Setup.log" ] || lost "linktemp/Corvana II Setup.log (the link itself)"
 exit $rc

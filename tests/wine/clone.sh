@@ -25,9 +25,12 @@ prefix_clone() {
   echo "$copy"
 }
 
-# prefix_discard COPY: ends the copy's Wine processes and removes it. Mounts
-# left inside it (a test killed before its own cleanup) are detached first,
-# and the removal never crosses into another file system.
+# prefix_discard COPY: ends the copy's Wine processes and removes what it
+# holds. Mounts left inside it (a test killed before its own cleanup) are
+# detached first, and the removal never crosses into another file system.
+# The copy's folder itself stays, empty, until the test command's sweep:
+# Wine keys a session's server by the prefix folder's inode, and a new copy
+# given the inode of one just removed could meet that session while it ends.
 prefix_discard() {
   [ -n "${1:-}" ] && [ -d "$1" ] || return 0
   WINEPREFIX=$1 timeout 20 wineserver -k >/dev/null 2>&1 || true
@@ -35,5 +38,5 @@ prefix_discard() {
   while IFS= read -r m; do
     umount -l "$m" 2>/dev/null || true
   done < <(findmnt -rn -o TARGET 2>/dev/null | grep -F "$1/" | sort -r)
-  rm -rf --one-file-system "$1"
+  find "$1" -mindepth 1 -maxdepth 1 -exec rm -rf --one-file-system {} + 2>/dev/null || true
 }

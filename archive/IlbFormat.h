@@ -18,7 +18,8 @@
 //   3 BuildDate (17, zero-terminated, at most 16 characters)
 //   20 EntryCount (4)
 // EntryRecord, 32 bytes once unscrambled:
-//   0 Kind (4)  4 StoredName (24, zero-terminated, 5..23 characters)
+//   0 Kind (4)  4 StoredName (24, zero-terminated, 5..23 characters in
+//               Windows-1252, one byte each: see "Stored names" below)
 //   28 Size (4, payload length, above 0)
 // The installed name is StoredName without its first four characters.
 #pragma once
@@ -77,6 +78,19 @@ std::string BuildDateText(const ArchiveHeader& h);
 std::string StoredNameText(const EntryRecord& r);
 // StoredName without its first four characters: the installed file name.
 std::string TargetName(const EntryRecord& r);
+// Stored names are Windows-1252 bytes (code page 1252, the ANSI code page of
+// the Western European Windows the product is sold for). setup.exe uses
+// them as ANSI names as they are, so on such a system a name installs
+// exactly as written. The builder takes names as UTF-8 text and converts
+// them; a name with a character that code page 1252 has not is refused.
+// ilbtool shows them as UTF-8 again.
+//   StoredNameFromText: UTF-8 text -> the stored bytes; false with the
+//     first character that cannot be stored (or "invalid UTF-8").
+//   StoredNameAsText: stored bytes -> UTF-8 text (bytes 1252 leaves
+//     undefined, 81 8D 8F 90 9D, show as U+FFFD).
+bool StoredNameFromText(const std::string& utf8, std::string& bytes, std::string& offending);
+std::string StoredNameAsText(const std::string& bytes);
+
 // A stored name the format allows: 5..23 characters, no folder separators,
 // no control characters, no drive colon, not made only of dots. The reader
 // takes every such name, so archives made before the stricter rule below

@@ -3,6 +3,7 @@
 #include "archive/IlbFormat.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace ilb {
@@ -18,6 +19,85 @@ bool ValidStoredName(const std::string& name) {
     if (std::all_of(target.begin(), target.end(), [](char c) { return c == '.' || c == ' '; }))
         return false;
     return true;
+}
+
+namespace {
+// Unicode of the bytes 80..9F in code page 1252 (0: not defined there);
+// the bytes A0..FF are U+00A0..U+00FF.
+const uint16_t kHigh1252[32] = {
+    0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0, 0x017D, 0,
+    0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178};
+
+void AppendUtf8(std::string& out, uint32_t cp) {
+    if (cp < 0x80) {
+        out += char(cp);
+    } else if (cp < 0x800) {
+        out += char(0xC0 | (cp >> 6));
+        out += char(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += char(0xE0 | (cp >> 12));
+        out += char(0x80 | ((cp >> 6) & 0x3F));
+        out += char(0x80 | (cp & 0x3F));
+    } else {
+        out += char(0xF0 | (cp >> 18));
+        out += char(0x80 | ((cp >> 12) & 0x3F));
+        out += char(0x80 | ((cp >> 6) & 0x3F));
+        out += char(0x80 | (cp & 0x3F));
+    }
+}
+
+// the next code point of UTF-8 text at i (moved past it); false when the
+// bytes there are not UTF-8
+bool NextCodePoint(const std::string& s, size_t& i, uint32_t& cp) {
+    unsigned char c = s[i];
+    size_t n = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : 9;
+    if (n == 9 || i + n >= s.size() + (n ? 0 : 1)) return false;
+    cp = n == 0 ? c : n == 1 ? (c & 0x1F) : n == 2 ? (c & 0x0F) : (c & 0x07);
+    for (size_t k = 1; k <= n; ++k) {
+        unsigned char t = s[i + k];
+        if ((t & 0xC0) != 0x80) return false;
+        cp = cp << 6 | (t & 0x3F);
+    }
+    static const uint32_t kMin[] = {0, 0x80, 0x800, 0x10000};
+    if (cp < kMin[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+    i += n + 1;
+    return true;
+}
+} // namespace
+
+bool StoredNameFromText(const std::string& utf8, std::string& bytes, std::string& offending) {
+    bytes.clear();
+    offending.clear();
+    for (size_t i = 0; i < utf8.size();) {
+        size_t start = i;
+        uint32_t cp = 0;
+        if (!NextCodePoint(utf8, i, cp)) {
+            offending = "invalid UTF-8";
+            return false;
+        }
+        if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) {
+            bytes += char(cp);
+            continue;
+        }
+        const uint16_t* hit = std::find(kHigh1252, kHigh1252 + 32, uint16_t(cp));
+        if (cp > 0xFFFF || hit == kHigh1252 + 32 || cp == 0) {
+            offending = utf8.substr(start, i - start);
+            return false;
+        }
+        bytes += char(0x80 + (hit - kHigh1252));
+    }
+    return true;
+}
+
+std::string StoredNameAsText(const std::string& bytes) {
+    std::string out;
+    for (unsigned char c : bytes) {
+        if (c < 0x80 || c >= 0xA0) AppendUtf8(out, c);
+        else AppendUtf8(out, kHigh1252[c - 0x80] ? kHigh1252[c - 0x80] : 0xFFFD);
+    }
+    return out;
 }
 
 const char* const kSetupFileName = "setup.exe";

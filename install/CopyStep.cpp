@@ -10,11 +10,21 @@
 #include "install/Placement.h"
 #include "install/ReadAhead.h"
 #include "install/StageSpace.h"
+#include "system/ArchiveNames.h"
 #include "system/Files.h"
 #include "system/RunLog.h"
 #include "system/UniqueHandle.h"
 
 namespace install {
+
+namespace {
+// The installed name of an entry in this system's code page (the reader has
+// refused every name that has no place there).
+std::string InstalledName(const ilb::EntryRecord& record) {
+    std::string ansi;
+    return sys::ArchiveNameAsAnsi(ilb::TargetName(record), ansi) ? ansi : ilb::TargetName(record);
+}
+} // namespace
 
 namespace {
 
@@ -109,7 +119,7 @@ TStatus InstallEntry(const TCopyRequest& rq, TCopyHost& host, const std::string&
     if (!entry.zipBytes.empty() && TakeMemberIntoMemory(unzip, entry))
         entry.zipBytes = std::vector<uint8_t>();
     if (entry.inMemory) {
-        TPlacement plan = PlanPlacement(record.Kind, rq.update, rq.dirs, ilb::TargetName(record));
+        TPlacement plan = PlanPlacement(record.Kind, rq.update, rq.dirs, InstalledName(record));
         if (plan.action != Action::ExtractPresets) return PlaceFromMemory(host, staged, entry, plan);
         // the zip component unpacks the presets from a file: staged as any other
         if (!sys::WriteNewFile(staged, entry.memberBytes.data(), entry.memberBytes.size(),
@@ -156,7 +166,7 @@ TStatus InstallEntry(const TCopyRequest& rq, TCopyHost& host, const std::string&
         return EntryFails(Code::DigestDiffers, staged, staged, "expected MD5 " + digest);
     }
 
-    TPlacement plan = PlanPlacement(record.Kind, rq.update, rq.dirs, ilb::TargetName(record));
+    TPlacement plan = PlanPlacement(record.Kind, rq.update, rq.dirs, InstalledName(record));
     switch (plan.action) {
     case Action::Move:
     case Action::MoveAndCopy:
@@ -292,7 +302,7 @@ TStatus RunCopyStep(const TCopyRequest& rq, TCopyHost& host) {
         TReadEntry entry = reader.Next();
         if (entry.state == TReadEntry::State::Thrown) std::rethrow_exception(entry.error);
         if (entry.state == TReadEntry::State::RecordFailed) return entry.status;
-        host.EntryStarted(i, header.EntryCount, ilb::TargetName(entry.record));
+        host.EntryStarted(i, header.EntryCount, InstalledName(entry.record));
         TStatus st = InstallEntry(rq, host, stage.Path(), entry, unzip);
         if (!st.Ok()) return st;
     }

@@ -10,6 +10,7 @@
 #include "archive/IlbFormat.h"
 #include "archive/PayloadCrypto.h"
 #include "install/StageSpace.h"
+#include "system/ArchiveNames.h"
 #include "system/Files.h"
 #include "system/RunLog.h"
 #include "system/UniqueHandle.h"
@@ -314,6 +315,12 @@ TReadEntry TReadAhead::ReadOne(uint32_t i) {
     if (!std::memchr(rb + 4, 0, 24) || !ilb::InstallableName(name))
         return Failed(TReadEntry::State::RecordFailed, Code::BadRecord, archivePath,
                       entryText + ": stored name cannot be installed");
+    // nor under a name whose letters this system's code page has not
+    std::string ansi;
+    if (!sys::ArchiveNameAsAnsi(name, ansi))
+        return Failed(TReadEntry::State::RecordFailed, Code::BadRecord, archivePath,
+                      entryText + ": stored name has letters this system's code page (" +
+                          std::to_string(GetACP()) + ") has not");
 
     // the copy step's statuses name the staged file of the entry
     const std::string staged = settings_.stageDir + name;

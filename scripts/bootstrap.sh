@@ -29,7 +29,7 @@ PACKAGES=(
   googletest
   clang libclang-rt-14-dev
   libcrypto++-dev libminizip-dev zlib1g-dev libdeflate-dev
-  zip unzip util-linux attr
+  zip unzip util-linux attr python3
   lame fp-utils-3.2.2 osslsigncode openssl python3-cryptography
   nsis wixl msitools
 )

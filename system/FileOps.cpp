@@ -1,5 +1,7 @@
 #include "system/FileOps.h"
 
+#include "system/NewerApi.h"
+
 #include <vector>
 
 namespace sys {
@@ -58,28 +60,14 @@ std::wstring Canonical(std::wstring p) {
 } // namespace
 
 std::wstring FinalPath(HANDLE h) {
-    std::vector<wchar_t> buf(MAX_PATH + 8);
-    DWORD n = GetFinalPathNameByHandleW(h, buf.data(), (DWORD)buf.size(), FILE_NAME_NORMALIZED);
-    if (n >= buf.size()) {
-        buf.resize(n + 1);
-        n = GetFinalPathNameByHandleW(h, buf.data(), (DWORD)buf.size(), FILE_NAME_NORMALIZED);
-    }
-    if (n == 0 || n >= buf.size())
-        return {};
-    std::wstring p(buf.data(), n);
-    if (p.compare(0, 8, L"\\\\?\\UNC\\") == 0)
-        return L"\\\\" + p.substr(8);
-    if (p.compare(0, 4, L"\\\\?\\") == 0)
-        p.erase(0, 4);
-    return p;
+    return FinalPathOfHandle(h);
 }
 
 bool SamePathText(const std::wstring& a, const std::wstring& b) {
     std::wstring ca = Canonical(a), cb = Canonical(b);
     if (ca.empty() || cb.empty())
         return false;
-    return CompareStringOrdinal(ca.c_str(), (int)ca.size(), cb.c_str(), (int)cb.size(), TRUE) ==
-           CSTR_EQUAL;
+    return EqualIgnoringCase(ca, cb);
 }
 
 TOpenedEntry OpenEntry(const std::string& path, bool forDelete) {
@@ -95,14 +83,12 @@ TOpenedEntry OpenEntry(const std::string& path, bool forDelete) {
         e.Detail = GetLastError();
         return e;
     }
-    FILE_ATTRIBUTE_TAG_INFO tag = {};
-    if (!GetFileInformationByHandleEx(e.Handle.get(), FileAttributeTagInfo, &tag, sizeof tag)) {
+    if (!HandleAttributes(e.Handle.get(), e.Attributes)) {
         e.Detail = GetLastError();
         e.Handle.reset();
         return e;
     }
-    e.Attributes = tag.FileAttributes;
-    if (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+    if (e.Attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
         e.Kind = EntryKind::Link;
         return e;
     }
@@ -116,14 +102,9 @@ TOpenedEntry OpenEntry(const std::string& path, bool forDelete) {
 bool DeleteOpenedEntry(const TOpenedEntry& entry, bool clearAttributes) {
     if (!entry.Handle || (entry.Kind != EntryKind::Own && entry.Kind != EntryKind::Link))
         return false;
-    if (clearAttributes && entry.Kind == EntryKind::Own) {
-        FILE_BASIC_INFO basic = {};   // zero times: left unchanged
-        basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
-        SetFileInformationByHandle(entry.Handle.get(), FileBasicInfo, &basic, sizeof basic);
-    }
-    FILE_DISPOSITION_INFO disposition = {TRUE};
-    return SetFileInformationByHandle(entry.Handle.get(), FileDispositionInfo, &disposition,
-                                      sizeof disposition) != 0;
+    if (clearAttributes && entry.Kind == EntryKind::Own)
+        SetHandleAttributes(entry.Handle.get(), FILE_ATTRIBUTE_NORMAL);
+    return MarkHandleForDeletion(entry.Handle.get());
 }
 
 namespace {

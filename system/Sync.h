@@ -1,7 +1,10 @@
-// Small owners of Win32 synchronisation: a lock (a slim reader/writer lock
-// used exclusively), a condition variable on it, and a thread its owner
-// joins. They do what std::mutex, std::condition_variable and std::thread
-// would, without the C++ library's thread support code in setup.exe.
+// Small owners of Win32 synchronisation: a lock, a condition variable on
+// it, and a thread its owner joins. They do what std::mutex,
+// std::condition_variable and std::thread would, without the C++ library's
+// thread support code in setup.exe. The lock is a slim reader/writer lock
+// used exclusively and the condition its condition variable where the
+// system has them (Vista and later, system/NewerApi.h); on XP a critical
+// section and a condition made of an event and a count of waiters.
 // TLock is BasicLockable, so std::lock_guard and std::unique_lock take it.
 #pragma once
 #include <windows.h>
@@ -9,38 +12,59 @@
 #include <functional>
 #include <mutex>
 
+#include "system/NewerApi.h"
+
 namespace sys {
 
 class TLock {
 public:
-    TLock() = default;
+    TLock();
+    ~TLock();
     TLock(const TLock&) = delete;
     TLock& operator=(const TLock&) = delete;
-    void lock() { AcquireSRWLockExclusive(&lock_); }
-    void unlock() { ReleaseSRWLockExclusive(&lock_); }
-    SRWLOCK* Native() { return &lock_; }
+    void lock() {
+        if (slim_) slim_->Acquire(&slimLock_);
+        else EnterCriticalSection(&section_);
+    }
+    void unlock() {
+        if (slim_) slim_->Release(&slimLock_);
+        else LeaveCriticalSection(&section_);
+    }
 
 private:
-    SRWLOCK lock_ = SRWLOCK_INIT;
+    friend class TCondition;
+    const TSlimLockApi* slim_;
+    void* slimLock_ = nullptr;   // an SRWLOCK; SRWLOCK_INIT is null
+    CRITICAL_SECTION section_;
 };
 
 class TCondition {
 public:
-    TCondition() = default;
+    TCondition();
+    ~TCondition();
     TCondition(const TCondition&) = delete;
     TCondition& operator=(const TCondition&) = delete;
-    void NotifyAll() { WakeAllConditionVariable(&cond_); }
+    // wakes every thread waiting now; the lock need not be held
+    void NotifyAll();
     // releases the held lock while it sleeps; may wake without a notice
-    void Wait(std::unique_lock<TLock>& hold) {
-        SleepConditionVariableSRW(&cond_, hold.mutex()->Native(), INFINITE, 0);
-    }
+    void Wait(std::unique_lock<TLock>& hold);
     template <class Done>
     void Wait(std::unique_lock<TLock>& hold, Done done) {
         while (!done()) Wait(hold);
     }
 
 private:
-    CONDITION_VARIABLE cond_ = CONDITION_VARIABLE_INIT;
+    const TSlimLockApi* slim_;
+    void* slimCond_ = nullptr;   // a CONDITION_VARIABLE; CONDITION_VARIABLE_INIT is null
+    // without slim locks: a notice sets the manual-reset event for the
+    // waiters counted then (one generation); each of them takes one release,
+    // and the last one resets the event. Later waiters wait for the next
+    // generation.
+    CRITICAL_SECTION count_;
+    HANDLE event_ = nullptr;
+    unsigned waiters_ = 0;
+    unsigned toRelease_ = 0;
+    unsigned generation_ = 0;
 };
 
 // A thread running body; joined by Join() or when this goes. body must not

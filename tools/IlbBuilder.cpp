@@ -22,6 +22,20 @@ namespace fs = std::filesystem;
 
 namespace ilb {
 namespace {
+// A manifest's stored name (UTF-8) as the archive stores it (Windows-1252),
+// or false with the reason.
+bool ArchiveName(const std::string& text, std::string& stored, std::string& error) {
+    std::string bad;
+    if (StoredNameFromText(text, stored, bad)) return true;
+    error = "stored name \"" + text + "\" " +
+            (bad == "invalid UTF-8" ? std::string("is not UTF-8 text")
+                                    : "has \"" + bad + "\", which the archive's names cannot hold "
+                                      "(they are Windows-1252: Western European letters only)");
+    return false;
+}
+} // namespace
+
+namespace {
 
 constexpr uint64_t kMaxSourceSize = 1ull << 30;  // payload sizes are 32-bit
 
@@ -225,18 +239,23 @@ bool ParseManifest(const std::string& text, const std::string& baseDir, Manifest
                 return false;
             }
             e.StoredName = f[2];
-            if (e.StoredName.size() < kMinStoredName || e.StoredName.size() > kMaxStoredName) {
-                error = where + "stored name \"" + e.StoredName +
-                        "\" must have 5 to 23 characters (has " +
-                        std::to_string(e.StoredName.size()) + ")";
+            std::string stored;
+            if (!ArchiveName(e.StoredName, stored, error)) {
+                error = where + error;
                 return false;
             }
-            if (!ValidStoredName(e.StoredName)) {
+            if (stored.size() < kMinStoredName || stored.size() > kMaxStoredName) {
+                error = where + "stored name \"" + e.StoredName +
+                        "\" must have 5 to 23 characters (has " +
+                        std::to_string(stored.size()) + ")";
+                return false;
+            }
+            if (!ValidStoredName(stored)) {
                 error = where + "stored name \"" + e.StoredName +
                         "\" must be a plain file name (no folders, no \\ / : * ? \" < > |)";
                 return false;
             }
-            NameProblem problem = InstallableNameProblem(e.StoredName);
+            NameProblem problem = InstallableNameProblem(stored);
             if (problem != NameProblem::None) {
                 error = where + "stored name \"" + e.StoredName + "\" cannot be installed: " +
                         "it or its installed name \"" + e.StoredName.substr(4) + "\" is " +
@@ -297,8 +316,12 @@ bool WriteArchive(const Manifest& m, const Secrets& s, const std::string& output
     // Check every name and every source before writing anything.
     uint64_t total = 0;
     std::vector<uint64_t> sizes;
+    std::vector<std::string> names;   // as stored (Windows-1252)
     for (const auto& e : m.Entries) {
-        NameProblem problem = InstallableNameProblem(e.StoredName);
+        std::string stored;
+        if (!ArchiveName(e.StoredName, stored, error)) return false;
+        names.push_back(stored);
+        NameProblem problem = InstallableNameProblem(stored);
         if (problem != NameProblem::None) {
             error = "stored name \"" + e.StoredName + "\" cannot be installed: " +
                     NameProblemText(problem);
@@ -375,12 +398,13 @@ bool WriteArchive(const Manifest& m, const Secrets& s, const std::string& output
             return fail("zipping " + e.Source + " failed: " + (deflated ? "cannot write " + packed.path : why));
         in.close();
         std::string digest = md5.Hex();
-        uint64_t payloadSize = EncryptedSize(SingleZipSize(e.StoredName, pm, !s.ZipPassword.empty()));
+        const std::string& stored = names[i];
+        uint64_t payloadSize = EncryptedSize(SingleZipSize(stored, pm, !s.ZipPassword.empty()));
         if (payloadSize > 0xffffffffu) return fail(e.Source + ": payload too large");
 
         EntryRecord r;
         r.Kind = e.Kind;
-        std::memcpy(r.StoredName, e.StoredName.data(), e.StoredName.size());
+        std::memcpy(r.StoredName, stored.data(), stored.size());
         r.Size = uint32_t(payloadSize);
         uint8_t rb[kRecordSize];
         EncodeRecord(r, rb);
@@ -398,7 +422,7 @@ bool WriteArchive(const Manifest& m, const Secrets& s, const std::string& output
         StreamSink* sink = new StreamSink(out);
         CryptoPP::LegacyEncryptorWithMAC encryptor(s.Passphrase.c_str(), sink);
         bool zipped = WriteSingleZip(
-            e.StoredName, pm, packedIn, s.ZipPassword, stamp ? *stamp : NewZipStamp(),
+            stored, pm, packedIn, s.ZipPassword, stamp ? *stamp : NewZipStamp(),
             [&](const char* d, size_t len) {
                 encryptor.Put(reinterpret_cast<const CryptoPP::byte*>(d), len);
             },
@@ -441,6 +465,24 @@ bool WriteArchive(const Manifest& m, const Secrets& s, const std::string& output
 } // namespace
 
 namespace {
+// The zip component finds a payload's member by its stored name or by the
+// last part of its path, letters compared without their case (the C
+// library's _stricmp: ASCII letters only).
+bool SameMemberName(const std::string& member, const std::string& stored) {
+    size_t slash = member.find_last_of("/\\");
+    auto same = [&](const std::string& a) {
+        if (a.size() != stored.size()) return false;
+        for (size_t i = 0; i < a.size(); ++i) {
+            unsigned char x = a[i], y = stored[i];
+            if (x >= 'A' && x <= 'Z') x = x - 'A' + 'a';
+            if (y >= 'A' && y <= 'Z') y = y - 'A' + 'a';
+            if (x != y) return false;
+        }
+        return true;
+    };
+    return same(member) || (slash != std::string::npos && same(member.substr(slash + 1)));
+}
+
 VerifyReport Walk(const std::string& path, const Secrets& s, bool verify) {
     VerifyReport rep;
     std::ifstream in(fs::u8path(path), std::ios::binary);
@@ -458,7 +500,8 @@ VerifyReport Walk(const std::string& path, const Secrets& s, bool verify) {
         std::string stored = StoredNameText(e.Record);
         std::ostringstream line;
         line << "#" << e.Index << "  kind " << e.Record.Kind << " (" << KindText(e.Record.Kind)
-             << ")  " << stored << " -> " << TargetName(e.Record) << "  payload "
+             << ")  " << StoredNameAsText(stored) << " -> " << StoredNameAsText(TargetName(e.Record))
+             << "  payload "
              << e.Record.Size << " bytes  MD5 " << e.Digest;
         // the reader takes such names; the setup must not install them
         NameProblem problem = InstallableNameProblem(stored);
@@ -488,8 +531,8 @@ VerifyReport Walk(const std::string& path, const Secrets& s, bool verify) {
                 line << "  FAILED: payload does not decrypt (pass phrase or MAC)";
             } else if (!zip.Finish(member, size, why)) {
                 line << "  FAILED: " << why;
-            } else if (member.substr(member.find_last_of("/\\") + 1) != stored) {
-                line << "  FAILED: zip member is named " << member;
+            } else if (!SameMemberName(member, stored)) {
+                line << "  FAILED: zip member is named " << StoredNameAsText(member);
             } else if (!DigestEquals(md5.Hex(), e.Digest)) {
                 line << "  FAILED: MD5 of the content differs";
             } else {

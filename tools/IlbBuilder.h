@@ -37,7 +37,7 @@ Secrets BuildSecrets();  // the values this program was built with
 struct ManifestEntry {
     uint32_t Kind = 0;
     std::string Source;      // as resolved against the manifest's folder
-    std::string StoredName;
+    std::string StoredName;  // UTF-8 text; stored as Windows-1252 (archive/IlbFormat.h)
     int Line = 0;
 };
 

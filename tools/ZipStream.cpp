@@ -218,6 +218,10 @@ struct SingleZipReader::State {
     uint64_t written = 0;
 
     std::string trailer;
+    // A stored member whose sizes follow its data ends where the directory
+    // says: its last bytes (at most a trailer's worth, still encrypted) are
+    // held back until Finish has read the directory after them.
+    std::string held;
 
     ~State() {
         if (inflating) inflateEnd(&zs);
@@ -248,8 +252,6 @@ struct SingleZipReader::State {
         encrypted = (flags & 1) != 0;
         sizesLater = (flags & 8) != 0;
         if (method != 0 && method != 8) return Fail("zip member uses an unsupported method");
-        if (sizesLater && method != 8)
-            return Fail("zip member uses an unsupported method (stored, sizes after the data)");
         if (encrypted && password.empty())
             return Fail("zip member is encrypted and no password was given");
         if (!sizesLater && encrypted && csize < kCryptHead)
@@ -262,6 +264,21 @@ struct SingleZipReader::State {
         dataLeft = sizesLater ? 0 : uint64_t(csize) - (encrypted ? kCryptHead : 0);
         phase = encrypted ? CryptHeader : Data;
         if (phase == Data && !sizesLater && dataLeft == 0) EndData();
+    }
+    // stored, sizes after the data: everything but the last kMaxTrailer
+    // bytes is member data; those wait in held
+    bool HoldsBack() const { return method == 0 && sizesLater; }
+    void Hold(const char* d, size_t n) {
+        held.append(d, n);
+        if (held.size() >= 2 * kMaxTrailer) Release(held.size() - kMaxTrailer);
+    }
+    // the first n held bytes are member data
+    void Release(size_t n) {
+        plain.assign(held.data(), held.data() + n);
+        if (encrypted) crypto.Decode(plain.data(), n);
+        Emit(plain.data(), n);
+        consumed += n;
+        held.erase(0, n);
     }
     // the packed data has ended: the rest is the trailer
     void EndData() {
@@ -340,6 +357,12 @@ struct SingleZipReader::State {
                 break;
             }
             case Data: {
+                if (HoldsBack()) {
+                    Hold(data, n);
+                    zipOffset += n;
+                    n = 0;
+                    break;
+                }
                 size_t take = sizesLater ? n : size_t(std::min<uint64_t>(n, dataLeft));
                 plain.assign(data, data + take);
                 if (encrypted) crypto.Decode(plain.data(), take);
@@ -370,6 +393,42 @@ struct SingleZipReader::State {
             }
         }
     }
+    // Finds the end record and the directory record in the held bytes, hands
+    // the member's last data bytes on, and leaves the rest as the trailer.
+    bool SplitHeld() {
+        const std::string& t = held;
+        size_t end = std::string::npos;
+        for (size_t at = t.size() >= kEndSize ? t.size() - kEndSize + 1 : 0; at-- > 0;) {
+            if (Get32(t, at) == kEndSig && at + kEndSize + Get16(t, at + 20) == t.size()) {
+                end = at;
+                break;
+            }
+        }
+        if (end == std::string::npos) {
+            Fail("zip member data cut short");
+            return false;
+        }
+        uint64_t heldStart = zipOffset - t.size();
+        uint64_t cdOffset = Get32(t, end + 16);
+        if (cdOffset < heldStart || cdOffset - heldStart + kCentralSize > end ||
+            Get32(t, size_t(cdOffset - heldStart)) != kCentralSig) {
+            Fail("zip directory damaged");
+            return false;
+        }
+        uint64_t cCsize = Get32(t, size_t(cdOffset - heldStart) + 20);
+        // the packed bytes the directory announces, less those already taken
+        if (cCsize < consumed || cCsize - consumed > cdOffset - heldStart) {
+            Fail("zip member data cut short");
+            return false;
+        }
+        Release(size_t(cCsize - consumed));
+        if (phase == Failed) return false;
+        trailerStart = zipOffset - held.size();
+        trailer.swap(held);
+        held.clear();
+        phase = Trailer;
+        return true;
+    }
     bool Finish(std::string& memberName, uint64_t& size, std::string& why) {
         memberName.clear();
         size = 0;
@@ -377,6 +436,10 @@ struct SingleZipReader::State {
             why = w;
             return false;
         };
+        if (phase == Data && HoldsBack()) {
+            // the directory at the end tells where the data ended
+            if (!SplitHeld()) return fail(error);
+        }
         if (phase == Failed) return fail(error);
         if (phase == Header) return fail(head.size() < 4 || Get32(head, 0) == kLocalSig
                                              ? "zip member header damaged"

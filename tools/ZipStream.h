@@ -59,7 +59,10 @@ bool WriteSingleZip(const std::string& memberName, const PackedMember& m, std::i
 // inflated, and its content handed to onContent; Finish then checks the
 // directory at the end against what was read (one member, names, sizes,
 // CRC). Takes members whose sizes follow their data (general purpose flag
-// bit 3) when they are deflated.
+// bit 3, with or without the descriptor's signature), deflated or stored: a
+// stored member's end is known only from the directory at the zip's end, so
+// its last bytes (at most what a directory of one member can take, about
+// 320 KiB) are held until Finish has read the directory behind them.
 class SingleZipReader {
 public:
     SingleZipReader(const std::string& password, ByteSink onContent);

@@ -5,8 +5,9 @@
 #include <functional>
 #include <string>
 
-// Shows a modal message box (MessageBoxA by default) and returns its answer.
-// flags are the MB_* flags of MessageBoxA.
+// Shows a modal message box (MessageBoxA by default; a question with
+// MB_YESNO is ui::AskYesNo, which Escape and the close box answer with IDNO)
+// and returns its answer. flags are the MB_* flags of MessageBoxA.
 using MessageBoxFn = std::function<int(HWND owner, const std::string& text,
                                        const std::string& caption, UINT flags)>;
 extern MessageBoxFn MessageBoxSeam;

@@ -50,6 +50,7 @@ void TM::RunUninstall() {
     events.Row = [this](const std::string& row) { WriteRow(*this, row); };
     events.ConfirmProjects = [this] {
         // Yes is the default button; Escape or closing the box answers No
+        // (a Yes/No question is our own box, wizard/Seams.h)
         return ShowMessage(Handle(), uninstall::kConfirmProjectsText,
                            uninstall::kConfirmProjectsCaption,
                            MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON1) == IDYES;

@@ -278,6 +278,45 @@ TEST(ConfigureE2E, UpdateOverAnInstallThatLostAComponentShowsNoMessage) {
     EXPECT_FALSE(PathExists(prj + "demo1\\THE LION.MP3"));
 }
 
+TEST(ConfigureE2E, LatinOneNameInstallsAsWrittenAndOthersAreRefused) {
+    // a name of Western European letters, written in the manifest as UTF-8
+    // ("Grüße Ærø.txt"), installs under exactly that name and ilbtool lists
+    // it so; a name with a letter Windows-1252 has not is refused by the
+    // builder, which then writes no archive
+    Roots r;
+    const std::string name = "Gr\xC3\xBC\xC3\x9F" "e \xC3\x86r\xC3\xB8.txt";
+    const std::wstring wide = L"Gr\u00FC\u00DFe \u00C6r\u00F8.txt";
+    const std::string source = Variant(sample::kHelperDll);
+    ilb::Manifest m = SampleManifest();
+    Add(m, 1, source, name);
+    SetupRun run(Dist() + "setup.exe", {Dist() + "UnzDll.dll"});
+    PlaceArchive(run, m);
+    ilb::VerifyReport listed = ilb::ListArchive(run.Folder() + "qptinst.ilb", ilb::BuildSecrets());
+    ASSERT_FALSE(listed.Lines.empty());
+    EXPECT_NE(listed.Lines.back().find("0001" + name + " -> " + name), std::string::npos)
+        << listed.Lines.back();
+    WalkTo(run, "Install");
+    InstallToPg7(run);
+    CloseWithZero(run);
+    const std::wstring installed = std::wstring(r.app.begin(), r.app.end()) + wide;
+    EXPECT_NE(GetFileAttributesW(installed.c_str()), INVALID_FILE_ATTRIBUTES)
+        << "not installed as " << name;
+    EXPECT_TRUE(testutil::ReadFile(r.app + "Gr\xFC\xDF" "e \xC6r\xF8.txt") ==
+                testutil::ReadFile(source));
+
+    ilb::Manifest refused = SampleManifest();
+    Add(refused, 1, source, "\xCE\xA9mega.txt");   // Ωmega.txt
+    SetupRun second(Dist() + "setup.exe", {Dist() + "UnzDll.dll"});
+    ASSERT_TRUE(second.Ready()) << second.Error();
+    std::string error;
+    EXPECT_FALSE(ilb::BuildArchive(refused, ilb::BuildSecrets(), second.Folder() + "qptinst.ilb",
+                                   nullptr, error));
+    EXPECT_NE(error.find("has \"\xCE\xA9\", which the archive's names cannot hold"),
+              std::string::npos)
+        << error;
+    EXPECT_FALSE(PathExists(second.Folder() + "qptinst.ilb"));
+}
+
 TEST(ConfigureE2E, ComponentNeedingADllBesideItRegisters) {
     // setup.exe restricts the library search; a component still finds what
     // lies beside it

@@ -59,6 +59,50 @@ HWND StartUninstall(Process& p, const std::string& exe, const std::string& workD
     return w;
 }
 
+// The question's looks: a question icon, Yes and No with Yes the default,
+// and a close box.
+static void ExpectQuestionLooks(HWND box) {
+    bool icon = false;
+    HWND yes = nullptr, no = nullptr;
+    for (HWND h : Descendants(box)) {
+        std::string cls = ClassOf(h);
+        for (char& c : cls) c = char(tolower((unsigned char)c));
+        if (cls == "static" && (GetWindowLongA(h, GWL_STYLE) & SS_TYPEMASK) == SS_ICON)
+            icon = icon || SendMessageA(h, STM_GETICON, 0, 0) != 0;
+        if (cls == "button" && TextOf(h) == "&Yes") yes = h;
+        if (cls == "button" && TextOf(h) == "&No") no = h;
+    }
+    EXPECT_TRUE(icon) << "no icon";
+    ASSERT_NE(yes, nullptr);
+    ASSERT_NE(no, nullptr);
+    EXPECT_EQ(LOWORD(SendMessageA(box, DM_GETDEFID, 0, 0)), GetDlgCtrlID(yes));
+    // a close box (another process's system menu cannot be read here: that
+    // the close box answers is shown by pressing it, Answer::CloseBox)
+    EXPECT_TRUE(GetWindowLongA(box, GWL_STYLE) & WS_SYSMENU) << "no close box";
+    EXPECT_FALSE(GetClassLongA(box, GCL_STYLE) & CS_NOCLOSE) << "the close box is greyed";
+}
+
+// Escape goes to the control with the focus, as the keyboard sends it.
+static bool PressEscape(HWND box) {
+    GUITHREADINFO gui = {};
+    gui.cbSize = sizeof gui;
+    DWORD thread = GetWindowThreadProcessId(box, nullptr);
+    HWND to = GetGUIThreadInfo(thread, &gui) && gui.hwndFocus ? gui.hwndFocus : box;
+    return PostMessageA(to, WM_KEYDOWN, VK_ESCAPE, 0x00010001) &&
+           PostMessageA(to, WM_KEYUP, VK_ESCAPE, 0xC0010001);
+}
+
+static bool GiveAnswer(HWND box, Answer answer) {
+    switch (answer) {
+    case Answer::Yes: return PressDialogButton(box, "Yes");
+    case Answer::No: return PressDialogButton(box, "No");
+    case Answer::Escape: return PressEscape(box);
+    case Answer::CloseBox: return PressCloseBox(box);
+    case Answer::NotAsked: break;
+    }
+    return false;
+}
+
 std::vector<std::string> ClickUninstall(Process& p, HWND window, Answer answer,
                                         const std::function<void()>& atQuestion) {
     std::vector<std::string> rows;
@@ -72,9 +116,10 @@ std::vector<std::string> ClickUninstall(Process& p, HWND window, Answer answer,
         if (box) {
             EXPECT_EQ(MessageBoxText(box), "Delete PROJECT directory\nand all project files ?");
             EXPECT_EQ(TextOf(box), "Confirm");
+            ExpectQuestionLooks(box);
             rows = ListRows(FindByName(window, "RL"));
             if (atQuestion) atQuestion();
-            EXPECT_TRUE(PressDialogButton(box, answer == Answer::Yes ? "Yes" : "No"));
+            EXPECT_TRUE(GiveAnswer(box, answer));
         }
     }
     DWORD code = 1;

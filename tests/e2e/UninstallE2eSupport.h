@@ -29,9 +29,10 @@ void InstallSample();
 // "Uninstall" link does) and waits for the wizard window (null when none).
 HWND StartUninstall(Process& p, const std::string& exe, const std::string& workDir);
 
-enum class Answer { Yes, No, NotAsked };
+// Escape: the Escape key pressed in the question; CloseBox: its close box
+enum class Answer { Yes, No, Escape, CloseBox, NotAsked };
 // Clicks "Uninstall" on Pg10, answers the projects question (checking its
-// text and caption), and waits for setup.exe to end with exit code 0. The
+// text, caption, icon and buttons), and waits for setup.exe to end with exit code 0. The
 // rows of RL at the question (empty when none was asked).
 // atQuestion (when given) runs while the question is open: the application
 // folder has been emptied by then, the self-removal is still to come.

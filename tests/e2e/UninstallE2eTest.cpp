@@ -57,7 +57,11 @@ TEST(UninstallE2E, ForeignFileKeepsTheDocumentsFolderAlone) {
     EXPECT_FALSE(uninst::EntryExists());
 }
 
-TEST(UninstallE2E, NoKeepsTheProjects) {
+// No, the Escape key and the close box all answer the projects question
+// with No.
+class UninstallNoAnswer : public ::testing::TestWithParam<Answer> {};
+
+TEST_P(UninstallNoAnswer, KeepsTheProjects) {
     Roots r;
     ASSERT_NO_FATAL_FAILURE(uninst::InstallSample());
     std::vector<std::string> projects = uninst::Entries(r.docs + "Projects");
@@ -65,13 +69,21 @@ TEST(UninstallE2E, NoKeepsTheProjects) {
     Process p;
     HWND window = uninst::StartUninstall(p, r.app + "setup.exe", "");
     ASSERT_NE(window, nullptr);
-    uninst::ClickUninstall(p, window, Answer::No);
+    uninst::ClickUninstall(p, window, GetParam());
     EXPECT_EQ(uninst::Entries(r.docs + "Projects"), projects);
     EXPECT_EQ(uninst::Entries(r.docs), (std::vector<std::string>{"Projects", uninst::kDocsText}));
     EXPECT_TRUE(uninst::WaitGone(r.app, kBatchTimeoutMs));
     EXPECT_FALSE(uninst::PathExists(r.data));
     EXPECT_FALSE(uninst::PathExists(r.group));
 }
+
+INSTANTIATE_TEST_SUITE_P(UninstallE2E, UninstallNoAnswer,
+                         ::testing::Values(Answer::No, Answer::Escape, Answer::CloseBox),
+                         [](const ::testing::TestParamInfo<Answer>& info) {
+                             return info.param == Answer::No       ? std::string("No")
+                                    : info.param == Answer::Escape ? std::string("Escape")
+                                                                   : std::string("CloseBox");
+                         });
 
 // ---------------------------------------------------------------- the command way
 

@@ -1,3 +1,7 @@
+// (the test support copies and deletes registry trees with the Vista functions:
+// it runs under Wine only, not on XP)
+#undef _WIN32_WINNT
+#define _WIN32_WINNT 0x0600
 #include "InspectionTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -23,6 +23,12 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/clone.sh"
 
 template=$("$here/prefix.sh") || { echo "winerun: no prepared Wine prefix" >&2; exit 127; }
+# a view for drive Z: that is not (or no longer) mounted would hide the
+# program itself: say so instead of letting Wine fail to find it
+if [ -n "${CORVANA_ZVIEW:-}" ] && [ ! -f "$CORVANA_ZVIEW$(cd "$REPO_ROOT" && pwd -P)/CMakeLists.txt" ]; then
+  echo "winerun: the view for drive Z: ($CORVANA_ZVIEW) is not mounted (tests/wine/zview.sh up)" >&2
+  exit 127
+fi
 
 prog=$1; shift; name=${prog##*/}
 

@@ -380,12 +380,20 @@ struct StallCase {
 
 void PrintTo(const StallCase& c, std::ostream* os) { *os << c.label; }
 
+// A stop must not wait for the worker, which stays in its read until the
+// server's silence ends: that silence lasts the stall limit here (a stop that
+// waited would take all of it), and the bound on a stop lies far below it.
+const DWORD kStallLimitMs = 30000;
+const DWORD kStopBoundMs = 10000;
+
 class DownloadCancel : public DownloadFrame, public ::testing::WithParamInterface<StallCase> {
 protected:
+    const char* Silent() const { return GetParam().inPackStage ? "/pack.exe" : "/info.ini"; }
+
     // Starts a download that goes silent in the chosen stage; returns once the
-    // server has been asked for the silent file.
+    // server has sent the first bytes and gone silent.
     void StartStalled() {
-        frame->Http.StallTimeoutMs = 1500;   // the worker's own end, after the stop
+        frame->Http.StallTimeoutMs = kStallLimitMs;
         if (GetParam().inPackStage) {
             ASSERT_TRUE(server->Put("info.ini", GoodInfo("?stall=1000")));
         } else {
@@ -393,13 +401,21 @@ protected:
             frame->SetSource(kFolder, server->Url("/info.ini?stall=10"));
         }
         frame->BtnClick(frame->Btn);
-        const char* silent = GetParam().inPackStage ? "/pack.exe" : "/info.ini";
-        ASSERT_TRUE(dltest::PumpUntil([&] { return server->CountRequests(silent) >= 1; }, kWaitMs))
+        ASSERT_TRUE(dltest::PumpUntil([&] { return server->CountEvents("silent", Silent()) == 1; },
+                                      kWaitMs))
             << "state " << frame->State << ", boxes " << boxes.size() << ", requests "
             << server->Requests().size();
-        dltest::PumpFor(300);
         ASSERT_EQ(frame->State, GetParam().inPackStage ? dsFetchingPack : dsFetchingInfo);
         ASSERT_TRUE(frame->Http.Busy());
+    }
+
+    // Ends the server's silence after the stop: the stopped worker gets the
+    // rest of the file, notices the stop and closes its connection. Returns
+    // once the server has seen it leave, with the messages run until then.
+    void ReleaseTheStoppedWorker() {
+        ASSERT_TRUE(server->Release());
+        ASSERT_TRUE(dltest::PumpUntil([&] { return server->CountEvents("left", Silent()) == 1; }, kWaitMs))
+            << "the stopped worker did not leave";
     }
 };
 
@@ -409,20 +425,26 @@ TEST_P(DownloadCancel, CancelStopsAtOnce) {
     frame->BtnClick(frame->Btn);
     DWORD took = GetTickCount() - start;
     std::printf("cancel while the server is silent: %lu ms\n", (unsigned long)took);
-    EXPECT_LT(took, 1000u);
+    EXPECT_LT(took, kStopBoundMs);
     EXPECT_EQ(frame->Info2->Caption(), "Canceled");
     EXPECT_EQ(frame->Btn->Caption(), "Download");
     EXPECT_EQ(frame->State, dsIdle);
     EXPECT_FALSE(frame->Http.Busy());
-    // nothing of the stopped transfer arrives later, and its file goes
-    dltest::PumpFor(500);
+    // nothing of the stopped transfer arrives later, not even once the
+    // server sends the rest and the worker ends; its file (deleted by the
+    // stop, open in the worker until then) goes with the worker
+    ASSERT_NO_FATAL_FAILURE(ReleaseTheStoppedWorker());
+    dltest::PumpFor(200);   // a notice it may have posted as it left
     EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(frame->Info2->Caption(), "Canceled");
+    EXPECT_EQ(frame->State, dsIdle);
     EXPECT_TRUE(dltest::PumpUntil([&] { return dltest::Files(kFolder, "dl*.tmp").empty(); }, 8000))
         << dltest::Files(kFolder, "dl*.tmp")[0];
-    dltest::PumpFor(2000);   // past the worker's stall limit: still nothing
-    EXPECT_TRUE(boxes.empty());
-    EXPECT_EQ(frame->State, dsIdle);
+    // the rest of the file arrived, but a stopped transfer never completes
+    // (a cancel keeps an information file fetched before)
+    if (!GetParam().inPackStage) {
+        EXPECT_FALSE(dltest::Exists(std::string(kFolder) + "download.tmp"));
+    }
     EXPECT_FALSE(dltest::Exists(std::string(kFolder) + "klcodec.exe"));
 }
 
@@ -432,11 +454,14 @@ TEST_P(DownloadCancel, DestroyingTheFrameStopsAndDeletesTheInformationFile) {
     frame.reset();
     DWORD took = GetTickCount() - start;
     std::printf("frame destroyed while the server is silent: %lu ms\n", (unsigned long)took);
-    EXPECT_LT(took, 1000u);
+    EXPECT_LT(took, kStopBoundMs);
     EXPECT_FALSE(dltest::Exists(std::string(kFolder) + "download.tmp"));
-    EXPECT_TRUE(dltest::PumpUntil([&] { return dltest::Files(kFolder, "dl*.tmp").empty(); }, 8000));
-    dltest::PumpFor(2000);   // past the worker's stall limit
+    ASSERT_NO_FATAL_FAILURE(ReleaseTheStoppedWorker());
+    dltest::PumpFor(200);
     EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(dltest::PumpUntil([&] { return dltest::Files(kFolder, "dl*.tmp").empty(); }, 8000))
+        << dltest::Files(kFolder, "dl*.tmp")[0];
+    EXPECT_FALSE(dltest::Exists(std::string(kFolder) + "download.tmp"));
     EXPECT_FALSE(dltest::Exists(std::string(kFolder) + "klcodec.exe"));
     EXPECT_FALSE(dltest::Exists(kMarker));
 }

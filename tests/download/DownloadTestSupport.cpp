@@ -19,17 +19,31 @@ std::string WinFromUnix(const std::string& unix) {
     return s;
 }
 
-// GET of a local address, for the server's /quit (a short, direct request).
-void QuickGet(const std::string& url) {
+// GET of a local address, for the server's /quit and /release (a short,
+// direct request). true when the server answered.
+bool QuickGet(const std::string& url) {
     HINTERNET s = InternetOpenA("dltest", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0);
     if (!s)
-        return;
+        return false;
     DWORD ms = 2000;
     InternetSetOptionA(s, INTERNET_OPTION_CONNECT_TIMEOUT, &ms, sizeof ms);
     InternetSetOptionA(s, INTERNET_OPTION_RECEIVE_TIMEOUT, &ms, sizeof ms);
-    if (HINTERNET r = InternetOpenUrlA(s, url.c_str(), nullptr, 0, INTERNET_FLAG_RELOAD, 0))
+    bool answered = false;
+    if (HINTERNET r = InternetOpenUrlA(s, url.c_str(), nullptr, 0, INTERNET_FLAG_RELOAD, 0)) {
+        answered = true;
         InternetCloseHandle(r);
+    }
     InternetCloseHandle(s);
+    return answered;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream s(text);
+    for (std::string line; std::getline(s, line);)
+        if (!line.empty())
+            out.push_back(line);
+    return out;
 }
 
 } // namespace
@@ -122,12 +136,7 @@ bool TestServer::PutFile(const std::string& name, const std::string& sourcePath)
 }
 
 std::vector<std::string> TestServer::Requests() const {
-    std::vector<std::string> out;
-    std::istringstream s(ReadFileText(docroot_ + "requests.log"));
-    for (std::string line; std::getline(s, line);)
-        if (!line.empty())
-            out.push_back(line);
-    return out;
+    return Lines(ReadFileText(docroot_ + "requests.log"));
 }
 
 int TestServer::CountRequests(const std::string& prefix) const {
@@ -135,6 +144,17 @@ int TestServer::CountRequests(const std::string& prefix) const {
     std::string key = "\"path\": \"" + prefix;
     for (const auto& r : Requests())
         if (r.find(key) != std::string::npos)
+            ++n;
+    return n;
+}
+
+bool TestServer::Release() const { return QuickGet(Url("/release")); }
+
+int TestServer::CountEvents(const std::string& event, const std::string& prefix) const {
+    int n = 0;
+    std::string key = "{\"" + event + "\": \"" + prefix;
+    for (const auto& e : Lines(ReadFileText(docroot_ + "events.log")))
+        if (e.compare(0, key.size(), key) == 0)
             ++n;
     return n;
 }

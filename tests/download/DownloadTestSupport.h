@@ -40,6 +40,13 @@ public:
     std::vector<std::string> Requests() const;
     // How many requests had a path starting with prefix.
     int CountRequests(const std::string& prefix) const;
+    // Ends the silence of every stalled answer so far (GET /release): each
+    // sends the rest of its file. false when the server did not answer.
+    bool Release() const;
+    // How many stalled answers whose path starts with prefix have gone
+    // silent (event "silent"), or seen their client close the connection
+    // (event "left").
+    int CountEvents(const std::string& event, const std::string& prefix) const;
 
 private:
     std::string docroot_, error_;

@@ -10,13 +10,18 @@ writes the port it listens on to PORTFILE. It also answers as a proxy: an
 absolute address ("GET http://host/path HTTP/1.0") is served from DOCROOT by
 its path, whatever the host. Every request is logged as one JSON line to
 DOCROOT/requests.log (path with query, HTTP version, agent, referer, pragma).
+A stalled answer (below) logs {"silent": path} to DOCROOT/events.log once its
+first bytes are out, and {"left": path} when its client closes the
+connection. GET /release ends the silence of every stalled answer so far.
 
 How a file is sent is chosen by the query:
   status=N     answer with status N and a short HTML page instead
   nolength=1   no Content-Length; the end of the body closes the connection
   cut=N        announce the whole length, send N bytes, close
   stall=N      announce the whole length, send N bytes, then go silent until
-               the client leaves (at most STALL_S seconds)
+               the client leaves (at most STALL_S seconds) or /release is
+               asked for; released, send the rest and wait for the client
+               to leave
   pace=MS      send in 1 KB pieces, MS milliseconds apart
 """
 import http.server
@@ -39,6 +44,7 @@ last_request = time.monotonic()
 started = time.monotonic()
 log_lock = threading.Lock()
 stop = threading.Event()
+releases = 0   # how often /release was asked for
 
 
 class Handler(http.server.BaseHTTPRequestHandler):
@@ -48,7 +54,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         pass
 
     def do_GET(self):
-        global last_request
+        global last_request, releases
         last_request = time.monotonic()
         target = self.path
         if "://" in target:  # absolute form: a request to a proxy
@@ -60,6 +66,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
                                   "agent": self.headers.get("User-Agent", ""),
                                   "referer": self.headers.get("Referer", ""),
                                   "pragma": self.headers.get("Pragma", "")}) + "\n")
+        if url.path == "/release":
+            with log_lock:
+                releases += 1
+            self.reply(200, b"released")
+            return
         if url.path == "/quit":
             self.reply(200, b"bye")
             stop.set()
@@ -82,9 +93,23 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.wfile.write(body[:int(query["cut"])])
             return
         if "stall" in query:
-            self.wfile.write(body[:int(query["stall"])])
+            sent = int(query["stall"])
+            with log_lock:
+                seen = releases
+            self.wfile.write(body[:sent])
             self.wfile.flush()
-            self.wait_for_client_leaving()
+            self.log_event({"silent": target})
+            if not self.wait_for_client_leaving(lambda: releases != seen):
+                if releases == seen:
+                    return
+                try:
+                    self.wfile.write(body[sent:])
+                    self.wfile.flush()
+                except OSError:
+                    pass
+                if not self.wait_for_client_leaving():
+                    return
+            self.log_event({"left": target})
             return
         pace = int(query.get("pace", "0"))
         if pace:
@@ -102,16 +127,23 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.end_headers()
         self.wfile.write(body)
 
-    def wait_for_client_leaving(self):
+    def log_event(self, event):
+        with log_lock, open(os.path.join(docroot, "events.log"), "a") as log:
+            log.write(json.dumps(event) + "\n")
+
+    def wait_for_client_leaving(self, released=lambda: False):
+        """True once the client has closed the connection; False when
+        released() turns true, the server stops or STALL_S seconds pass."""
         end = time.monotonic() + STALL_S
-        while time.monotonic() < end and not stop.is_set():
-            ready, _, _ = select.select([self.connection], [], [], 0.2)
+        while time.monotonic() < end and not stop.is_set() and not released():
+            ready, _, _ = select.select([self.connection], [], [], 0.05)
             if ready:
                 try:
                     if not self.connection.recv(4096):
-                        return
+                        return True
                 except OSError:
-                    return
+                    return True
+        return False
 
 
 class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):

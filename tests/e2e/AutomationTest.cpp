@@ -2,6 +2,9 @@
 // control and answer is known.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
+
 #include "E2eSupport.h"
 
 using namespace e2e;
@@ -43,9 +46,12 @@ TEST_F(AutomationTest, WatchWindowsSeesWhatTheProgramShows) {
     ASSERT_TRUE(app_.Start(exe_, "/quit")) << app_.Error();
     EXPECT_TRUE(WatchWindows(app_, kExitTimeoutMs).empty());
 
+    // the first window of a session can take seconds: watched until it is
+    // there, then a while longer (nothing else shows)
     Process shown;
     ASSERT_TRUE(shown.Start(exe_, "")) << shown.Error();
-    std::vector<std::string> seen = WatchWindows(shown, 3000);
+    ASSERT_NE(FindTopWindow(shown.Pid(), "E2E Fixture", kWindowTimeoutMs), nullptr);
+    std::vector<std::string> seen = WatchWindows(shown, 500);
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0], "E2EFixture \"E2E Fixture\"");
     EXPECT_TRUE(shown.Running());
@@ -119,28 +125,109 @@ TEST_F(AutomationTest, CloseBoxEndsProgram) {
     EXPECT_EQ(code, 0u);
 }
 
-TEST_F(AutomationTest, ScreenshotIsAValidBitmapOfTheWindow) {
+// A 24-bit bottom-up BMP file as SaveScreenshot writes it.
+struct Bitmap {
+    int width = 0, height = 0;
+    std::string pixels;
+    COLORREF At(int x, int y) const {   // y counted from the top
+        const size_t stride = ((size_t)width * 3 + 3) & ~(size_t)3;
+        const unsigned char* p =
+            (const unsigned char*)pixels.data() + (size_t)(height - 1 - y) * stride + (size_t)x * 3;
+        return RGB(p[2], p[1], p[0]);
+    }
+};
+
+::testing::AssertionResult ReadBitmap(const std::string& path, Bitmap& out) {
+    std::string bytes = ReadText(path);
+    BITMAPFILEHEADER fh = {};
+    BITMAPINFOHEADER ih = {};
+    if (bytes.size() < sizeof fh + sizeof ih)
+        return ::testing::AssertionFailure() << "short file: " << bytes.size() << " bytes";
+    memcpy(&fh, bytes.data(), sizeof fh);
+    memcpy(&ih, bytes.data() + sizeof fh, sizeof ih);
+    if (fh.bfType != 0x4D42 || fh.bfSize != bytes.size() || ih.biBitCount != 24 ||
+        ih.biCompression != BI_RGB || ih.biWidth <= 0 || ih.biHeight <= 0)
+        return ::testing::AssertionFailure() << "not a 24-bit bottom-up bitmap of its size";
+    const size_t stride = ((size_t)ih.biWidth * 3 + 3) & ~(size_t)3;
+    if (bytes.size() - fh.bfOffBits != stride * (size_t)ih.biHeight)
+        return ::testing::AssertionFailure() << "pixel data of the wrong size";
+    out.width = ih.biWidth;
+    out.height = ih.biHeight;
+    out.pixels = bytes.substr(fh.bfOffBits);
+    return ::testing::AssertionSuccess();
+}
+
+// A control's rectangle in the coordinates of a capture of the window.
+RECT InCapture(HWND control, HWND window) {
+    RECT c, w;
+    GetWindowRect(control, &c);
+    GetWindowRect(window, &w);
+    OffsetRect(&c, -w.left, -w.top);
+    return c;
+}
+
+// Pixels of the rectangle (shrunk by inset) with exactly this colour, and
+// those near black.
+struct Census {
+    int of = 0, dark = 0, total = 0;
+};
+Census Count(const Bitmap& b, RECT r, int inset, COLORREF colour) {
+    Census c;
+    for (int y = r.top + inset; y < r.bottom - inset; ++y)
+        for (int x = r.left + inset; x < r.right - inset; ++x) {
+            if (x < 0 || y < 0 || x >= b.width || y >= b.height) continue;
+            COLORREF p = b.At(x, y);
+            ++c.total;
+            if (p == colour) ++c.of;
+            if (GetRValue(p) + GetGValue(p) + GetBValue(p) < 3 * 96) ++c.dark;
+        }
+    return c;
+}
+
+TEST_F(AutomationTest, ScreenshotShowsTheWindowsControls) {
     HWND w = StartWithWindow();
     ASSERT_NE(w, nullptr);
     RECT r;
     ASSERT_TRUE(GetWindowRect(w, &r));
-    std::string bmp = folder_ + "shot.bmp";
-    ASSERT_TRUE(SaveScreenshot(w, bmp));
-    HANDLE f = CreateFileW(Widen(bmp).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                           OPEN_EXISTING, 0, nullptr);
-    ASSERT_NE(f, INVALID_HANDLE_VALUE);
-    BITMAPFILEHEADER fh = {};
-    BITMAPINFOHEADER ih = {};
-    DWORD got = 0;
-    ReadFile(f, &fh, sizeof fh, &got, nullptr);
-    ReadFile(f, &ih, sizeof ih, &got, nullptr);
-    DWORD size = GetFileSize(f, nullptr);
-    CloseHandle(f);
-    EXPECT_EQ(fh.bfType, 0x4D42);
-    EXPECT_EQ(ih.biWidth, r.right - r.left);
-    EXPECT_EQ(ih.biHeight, r.bottom - r.top);
-    EXPECT_EQ(ih.biBitCount, 24);
-    EXPECT_EQ(size, fh.bfSize);
+    HWND press = FindById(w, 101), label = FindById(w, 104), list = FindById(w, 103);
+    ASSERT_TRUE(press && label && list);
+    // the fixture's colours: its client area in the window colour, the
+    // button's face, the texts in the dark text colours of the system
+    const COLORREF window = GetSysColor(COLOR_WINDOW), face = GetSysColor(COLOR_BTNFACE);
+    ASSERT_NE(window, face);
+    const RECT pressAt = InCapture(press, w), labelAt = InCapture(label, w);
+    const RECT listAt = InCapture(list, w);
+    RECT free = InCapture(list, w);   // client area right of the list, left of the frame
+    free.left = listAt.right + 10;
+    free.right = free.left + 60;
+
+    // the window shows once painted; the capture is taken again until it
+    // shows what the window draws
+    const std::string bmp = folder_ + "shot.bmp";
+    Bitmap b;
+    std::string seen;
+    bool painted = WaitUntil(
+        [&] {
+            if (!SaveScreenshot(w, bmp) || !ReadBitmap(bmp, b)) return false;
+            Census bg = Count(b, free, 0, window), btn = Count(b, pressAt, 3, face),
+                   btnText = Count(b, pressAt, 3, 0), lbl = Count(b, labelAt, 0, window),
+                   rows = Count(b, listAt, 3, window);
+            seen = "background " + std::to_string(bg.of) + "/" + std::to_string(bg.total) +
+                   ", button face " + std::to_string(btn.of) + "/" + std::to_string(btn.total) +
+                   " dark " + std::to_string(btnText.dark) + ", label dark " +
+                   std::to_string(lbl.dark) + "/" + std::to_string(lbl.total) + ", list window " +
+                   std::to_string(rows.of) + " dark " + std::to_string(rows.dark);
+            return bg.of == bg.total && bg.total > 0 &&           // plain client area
+                   btn.of * 2 > btn.total &&                        // mostly button face
+                   btnText.dark > 10 && btnText.dark * 4 < btnText.total &&   // "Press"
+                   lbl.dark > 10 && lbl.dark * 3 < lbl.total &&     // "Hello fixture"
+                   rows.of * 2 > rows.total && rows.dark > 30;      // three rows of text
+        },
+        kWindowTimeoutMs);
+    std::printf("capture: %s\n", seen.c_str());
+    EXPECT_TRUE(painted) << seen;
+    EXPECT_EQ(b.width, r.right - r.left);
+    EXPECT_EQ(b.height, r.bottom - r.top);
 }
 
 TEST_F(AutomationTest, WinePathMapsLinuxPathsToDriveZ) {

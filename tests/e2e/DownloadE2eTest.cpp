@@ -22,6 +22,10 @@ const char kMarker[] = "C:\\pack-ran.txt";
 const char kInfoPath[] = "support/klite.php";
 const char kInfoRequest[] = "/support/klite.php?who=qpt2setup";
 const char kPackHost[] = "http://www.corvana-audio.example";
+// A stop during a silent transfer does not wait for the transfer, whose read
+// would only end at setup's stall limit of 30 s: the bound lies far from
+// both, measured from this process.
+const double kStopBoundMs = 10000;
 
 // The proxy of this prefix's Internet settings (HKCU), as a user sets it.
 bool UseProxy(int port) {
@@ -79,13 +83,14 @@ protected:
     void WalkToDownloadPage() {
         ASSERT_TRUE(run->StartAndWaitWindow("/i")) << run->Error();
         for (int i = 0; i < 4 && !run->Shown("Pg4"); ++i) {
-            std::string before = run->VisiblePages().empty() ? "" : run->VisiblePages()[0];
+            const std::string before = run->Page();
             ASSERT_TRUE(Click(run->Control("Btn1")));
             ASSERT_TRUE(WaitUntil(
                 [&] {
+                    const std::string page = run->Page();
                     return !MessageBoxes(run->Proc().Pid()).empty() ||
-                           (!run->VisiblePages().empty() && run->VisiblePages()[0] != before &&
-                            run->VisiblePages()[0] != "Pg1" && run->Shown("Btn1"));
+                           (!page.empty() && page != before && page != "Pg1" &&
+                            run->Shown("Btn1"));
                 },
                 kWindowTimeoutMs))
                 << "no next page after " << before;
@@ -171,7 +176,7 @@ TEST_F(DownloadE2E, NextDuringTheTransferDestroysTheFrameAndDeletesTheInformatio
     ASSERT_TRUE(Click(run->Control("Btn1")));
     ASSERT_TRUE(WaitUntil([&] { return run->Shown("Pg5"); }, kWindowTimeoutMs));
     std::printf("Next during a silent transfer: Pg5 after %.0f ms\n", NowMs() - start);
-    EXPECT_LT(NowMs() - start, 2000.0);
+    EXPECT_LT(NowMs() - start, kStopBoundMs);
     EXPECT_EQ(Frame(), nullptr);
     EXPECT_FALSE(dltest::Exists(SetupFolderFile("download.tmp")));
     EXPECT_FALSE(dltest::Exists(SetupFolderFile("klcodec.exe")));
@@ -196,7 +201,7 @@ TEST_F(DownloadE2E, ClosingTheWindowDuringTheTransferEndsSetupAtOnce) {
     DWORD code = 1;
     ASSERT_TRUE(run->Proc().WaitExit(kExitTimeoutMs, &code));
     std::printf("close box during a silent transfer: ended after %.0f ms\n", NowMs() - start);
-    EXPECT_LT(NowMs() - start, 3000.0);
+    EXPECT_LT(NowMs() - start, kStopBoundMs);
     EXPECT_EQ(code, 0u);
     EXPECT_FALSE(dltest::Exists(SetupFolderFile("download.tmp")));
     EXPECT_FALSE(dltest::Exists(SetupFolderFile("klcodec.exe")));

@@ -4,17 +4,15 @@
 #include <shlobj.h>
 #include <psapi.h>
 
+#include <iomanip>
+#include <sstream>
+
 #include <gtest/gtest.h>
-#include <minizip/unzip.h>
 
 #include "../archive/ArchiveTestUtil.h"
 #include "../install/InstallTestSupport.h"
-#include "archive/IlbFormat.h"
 #include "install/Configuration.h"
 #include "install/DemoProjects.h"
-#include "archive/PayloadCrypto.h"
-#include "tools/IlbBuilder.h"
-#include "tools/MemZip.h"
 
 namespace e2e {
 namespace inst {
@@ -54,7 +52,7 @@ void WalkTo(SetupRun& run, const std::string& until) {
     for (int clicks = 0; clicks < 6; ++clicks) {
         HWND btn1 = run.Control("Btn1");
         if (IsShown(btn1) && TextOf(btn1) == until) return;
-        std::string before = run.VisiblePages().empty() ? "" : run.VisiblePages()[0];
+        const std::string before = run.Page();
         ASSERT_TRUE(Click(btn1)) << "cannot click \"" << TextOf(btn1) << "\" on " << before;
         ASSERT_TRUE(WaitUntil(
             [&] {
@@ -70,9 +68,11 @@ void WalkTo(SetupRun& run, const std::string& until) {
     FAIL() << "never offered \"" << until << "\"";
 }
 
-// Clicks "Install"/"Update" and waits for Pg7 with "Close"; notes Pg6 seen.
+// Clicks "Install"/"Update" and waits for Pg7 with "Close", Pg6 shown on
+// the way (it stays for the whole copy and configuration step).
 void InstallToPg7(SetupRun& run) {
     bool sawPg6 = false;
+    const double start = NowMs();
     ASSERT_TRUE(Click(run.Control("Btn1")));
     ASSERT_TRUE(WaitUntil(
         [&] {
@@ -85,10 +85,10 @@ void InstallToPg7(SetupRun& run) {
     ASSERT_TRUE(MessageBoxes(run.Proc().Pid()).empty())
         << "box: " << MessageBoxText(MessageBoxes(run.Proc().Pid())[0]);
     ASSERT_TRUE(run.Shown("Pg7"));
+    EXPECT_TRUE(sawPg6) << "Pg7 came " << NowMs() - start << " ms after the click, Pg6 unseen";
     EXPECT_TRUE(WaitUntil([&] { return run.Shown("Btn1"); }, kWindowTimeoutMs));
     EXPECT_EQ(run.Text("Btn1"), "Close");
     EXPECT_FALSE(run.Shown("Btn2"));
-    (void)sawPg6;
 }
 
 void CloseWithZero(SetupRun& run) {
@@ -102,7 +102,7 @@ void CloseWithZero(SetupRun& run) {
 void InstallStopsWith(SetupRun& run, int code, size_t* peakBytes) {
     ASSERT_TRUE(Click(run.Control("Btn1")));
     HWND box = WaitMessageBox(run.Proc().Pid(), kCopyTimeoutMs);
-    ASSERT_NE(box, nullptr) << "no box; pages: " << (run.VisiblePages().empty() ? "" : run.VisiblePages()[0]);
+    ASSERT_NE(box, nullptr) << "no box; pages: " << run.Page();
     EXPECT_EQ(MessageBoxText(box), "Critical Error :" + std::to_string(code));
     if (peakBytes) {
         PROCESS_MEMORY_COUNTERS m = {};
@@ -118,20 +118,49 @@ void InstallStopsWith(SetupRun& run, int code, size_t* peakBytes) {
 
 // ---------------------------------------------------------------- expectations
 
-// The files an archive installs (path -> content), worked out from the
-// archive with the builder's reader and this table of destinations.
-std::map<std::string, std::string> ExpectedFiles(const std::string& archive, const Roots& r) {
+// ---------------------------------------------------------------- the sample's manifest
+
+std::vector<SampleEntry> SampleManifest(std::string* version) {
+    std::vector<SampleEntry> entries;
+    std::istringstream lines(testutil::ReadFile(WinePath(E2E_SAMPLE_MANIFEST)));
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty() || line[0] == '#' || line.rfind("date ", 0) == 0) continue;
+        if (line.rfind("version ", 0) == 0) {
+            if (version) *version = line.substr(8);
+            continue;
+        }
+        // kind "source" "stored name"
+        SampleEntry e;
+        std::istringstream fields(line);
+        fields >> e.kind >> std::quoted(e.source) >> std::quoted(e.stored);
+        EXPECT_TRUE(fields && e.stored.size() > 4) << "manifest line: " << line;
+        if (!fields) continue;
+        e.source = WinePath(e.source);
+        entries.push_back(e);
+    }
+    return entries;
+}
+
+std::string SampleVersion() {
+    std::string version;
+    SampleManifest(&version);
+    return version;
+}
+
+// The files the sample archive installs (path -> content), from the
+// sample's manifest and the files it was made of, placed by this table of
+// destinations of the test's own: nothing here reads the archive.
+std::map<std::string, std::string> ExpectedFiles(const Roots& r) {
     std::map<std::string, std::string> files;
-    ilb::Secrets s = ilb::BuildSecrets();
-    std::string bytes = testutil::ReadFile(archive);
-    ilb::MemorySource src(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-    ilb::ArchiveHeader h;
-    ilb::ReadArchive(src, s.ScrambleByte, h, true, [&](const ilb::Entry& e) {
-        std::string zip, member, content, error;
-        EXPECT_TRUE(ilb::DecryptBytes(std::string(e.Payload.begin(), e.Payload.end()), s.Passphrase, zip));
-        EXPECT_TRUE(ilb::UnzipSingle(zip, s.ZipPassword, member, content, error)) << error;
-        std::string name = ilb::TargetName(e.Record);
-        switch (e.Record.Kind) {
+    const std::vector<SampleEntry> entries = SampleManifest();
+    EXPECT_GT(entries.size(), 3u) << "no sample manifest at " << E2E_SAMPLE_MANIFEST;
+    for (const SampleEntry& e : entries) {
+        // installed under the stored name without its first four characters
+        const std::string name = e.stored.substr(4);
+        const std::string content = testutil::ReadFile(e.source);
+        EXPECT_TRUE(FileExists(e.source)) << e.source;
+        switch (e.kind) {
         case 1: case 4: files[r.app + name] = content; break;
         case 2: files[r.app + "Data\\" + name] = content; break;
         case 3: files[r.data + name] = content; break;
@@ -142,36 +171,21 @@ std::map<std::string, std::string> ExpectedFiles(const std::string& archive, con
             break;
         case 7: files[r.docs + "Library\\" + name] = content; break;
         case 8: {
-            // every member of the presets zip
-            std::string tmp = r.docs + "..\\presets-list.zip";
-            char t[MAX_PATH];
-            GetTempPathA(MAX_PATH, t);
-            tmp = std::string(t) + "presets-list.zip";
-            testutil::WriteFile(tmp, content);
-            unzFile z = unzOpen64(tmp.c_str());
-            for (int rc = unzGoToFirstFile(z); rc == UNZ_OK; rc = unzGoToNextFile(z)) {
-                char n[256];
-                unz_file_info64 info;
-                unzGetCurrentFileInfo64(z, &info, n, sizeof n, nullptr, 0, nullptr, 0);
-                std::string m = n;
-                m = m.substr(m.find_last_of('/') + 1);
-                std::string data(size_t(info.uncompressed_size), '\0');
-                unzOpenCurrentFile(z);
-                unzReadCurrentFile(z, &data[0], unsigned(data.size()));
-                unzCloseCurrentFile(z);
-                files[r.app + "presets\\" + m] = data;
-            }
-            unzClose(z);
-            DeleteFileA(tmp.c_str());
+            // the presets zip: each preset it was packed from (every file of
+            // the sample's presets folder) lands in the presets folder
+            const std::string presets = WinePath(E2E_SAMPLE_PRESETS_DIR) + "\\";
+            std::vector<std::string> names = Entries(presets);
+            EXPECT_FALSE(names.empty()) << presets;
+            for (const std::string& n : names) files[r.app + "presets\\" + n] = testutil::ReadFile(presets + n);
             break;
         }
         case 9: files[r.docs + "Projects\\demo5\\" + name] = content; break;
-        default: break;
+        default: break;   // not installed
         }
-        return true;
-    });
-    files[r.app + "setup.exe"] = "";      // content: the setup program itself
-    files[r.app + "UnzDll.dll"] = "";
+    }
+    // setup copies itself and the zip library beside the application
+    files[r.app + "setup.exe"] = testutil::ReadFile(Dist() + "setup.exe");
+    files[r.app + "UnzDll.dll"] = testutil::ReadFile(Dist() + "UnzDll.dll");
     return files;
 }
 
@@ -235,14 +249,6 @@ std::string Today() {
     char buf[16];
     snprintf(buf, sizeof buf, "%04u%02u%02u", t.wYear, t.wMonth, t.wDay);
     return buf;
-}
-
-std::string ArchiveVersion(const std::string& archive) {
-    std::string bytes = testutil::ReadFile(archive);
-    ilb::MemorySource src(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-    ilb::ArchiveHeader h;
-    ilb::ReadHeader(src, ilb::BuildSecrets().ScrambleByte, h);
-    return ilb::VersionText(h);
 }
 
 std::vector<LinkWant> ExpectedLinks(const Roots& r) {

@@ -36,10 +36,22 @@ void CloseWithZero(SetupRun& run);
 // peakBytes, when given, gets setup.exe's peak working set at the box.
 void InstallStopsWith(SetupRun& run, int code, size_t* peakBytes = nullptr);
 
-// The files an archive installs (path -> content; empty content for
-// setup.exe and UnzDll.dll), worked out from the archive with the
-// builder's reader and a table of destinations of the test's own.
-std::map<std::string, std::string> ExpectedFiles(const std::string& archive, const Roots& r);
+// One entry of the sample's manifest (sample/CMakeLists.txt writes it and
+// the archive builder packs the sample archive from it): the kind, the file
+// it was made of (a Windows path) and the name stored in the archive.
+struct SampleEntry {
+    unsigned kind = 0;
+    std::string source, stored;
+};
+// The manifest's entries, in archive order; version, when given, gets the
+// version it gives the archive.
+std::vector<SampleEntry> SampleManifest(std::string* version = nullptr);
+std::string SampleVersion();
+
+// The files the sample archive installs (path -> content), worked out from
+// the sample's manifest and the files it was made of with a table of
+// destinations of the test's own: no reader of the archive is involved.
+std::map<std::string, std::string> ExpectedFiles(const Roots& r);
 // What the configuration step makes of those files: the configuration file
 // gets its keys, the demo songs become WAV files (demo2 its own copy) and
 // two stray project files go. Changed and made files get empty content (not
@@ -57,7 +69,6 @@ void ExpectExactlyInstalled(const Roots& r, const std::map<std::string, std::str
 std::string RegText(const char* name, unsigned long* typeOut = nullptr);
 void SetRegText(const char* name, const std::string& v);
 std::string Today();
-std::string ArchiveVersion(const std::string& archive);
 
 struct LinkWant {
     std::string path, target, arguments, description;

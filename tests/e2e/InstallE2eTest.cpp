@@ -1,6 +1,6 @@
 // The install through the real setup.exe, driven like a user from "Agree"
-// to "Close": the files and folders it leaves (worked out from the archive
-// itself), the uninstall entry with its types, the links read back through
+// to "Close": the files and folders it leaves (worked out from the sample's
+// manifest and the files the archive was made of), the uninstall entry with its types, the links read back through
 // the shell, an update over it, and the stops a user can meet, each with
 // its box and nothing placed after it.
 #include <gtest/gtest.h>
@@ -39,7 +39,7 @@ TEST(InstallE2E, FreshInstallOfTheSampleThenAnUpdateOverIt) {
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     Roots r;
     const std::string archive = Dist() + "qptinst.ilb";
-    std::map<std::string, std::string> files = ExpectedFiles(archive, r);
+    std::map<std::string, std::string> files = ExpectedFiles(r);
     ASSERT_GT(files.size(), 3u);
     AfterConfigurationStep(files, r);
 
@@ -61,7 +61,8 @@ TEST(InstallE2E, FreshInstallOfTheSampleThenAnUpdateOverIt) {
         DWORD type;
         std::string data;
     };
-    const std::string version = ArchiveVersion(archive);
+    const std::string version = SampleVersion();
+    ASSERT_FALSE(version.empty());
     for (const Value& v : std::vector<Value>{
              {"InstallLocation", REG_SZ, r.app},
              {"DisplayName", REG_SZ, "Corvana II"},

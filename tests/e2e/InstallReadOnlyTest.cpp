@@ -38,7 +38,7 @@ TEST(InstallE2E, FromAReadOnlySetupFolder) {
     std::set<std::string> before = insttest::ListTree(folder);
 
     Roots r;
-    std::map<std::string, std::string> files = ExpectedFiles(folder + "qptinst.ilb", r);
+    std::map<std::string, std::string> files = ExpectedFiles(r);
     AfterConfigurationStep(files, r);
     SetupRun run(folder + "setup.exe", SetupRun::InPlace{});
     WalkTo(run, "Install");

@@ -1,5 +1,6 @@
 // Many rounds of install, update and uninstall of the sample in one prefix
-// through the real setup.exe: nothing of ours is left after any round
+// through the real setup.exe: each update leaves exactly the sample's files
+// (from its manifest), nothing of ours is left after any round
 // (files, folders, registry values, links), the rounds leave nothing more
 // and more, and other programs' files and values in the same shared folders
 // and keys survive them all. Prints the time of each round.
@@ -147,6 +148,10 @@ TEST(FaultsE2E, RoundsOfInstallUpdateUninstallLeaveNothingOfOursAndKeepTheRest) 
         "Software\\Classes\\CLSID\\{0D1E2F30-4A5B-4C6D-8E9F-A0B1C2D3E4F5}\\InprocServer32",
         programFiles + "Other App\\other.dll"));
 
+    // what each install and update must leave, from the sample's manifest
+    std::map<std::string, std::string> installed = ExpectedFiles(r);
+    AfterConfigurationStep(installed, r);
+
     const std::map<std::string, std::string> before = Snapshot(r, true);
     std::map<std::string, std::string> afterFirst;
     const int rounds = Rounds();
@@ -162,6 +167,7 @@ TEST(FaultsE2E, RoundsOfInstallUpdateUninstallLeaveNothingOfOursAndKeepTheRest) 
             ASSERT_NO_FATAL_FAILURE(InstallToPg7(run));
             ASSERT_NO_FATAL_FAILURE(CloseWithZero(run));
         }
+        ExpectExactlyInstalled(r, installed);
         Process p;
         HWND window = uninst::StartUninstall(p, r.app + "setup.exe", "");
         ASSERT_NE(window, nullptr);

@@ -56,6 +56,7 @@ bool SetupRun::Start(const std::string& args) {
 
 HWND SetupRun::StartAndWaitWindow(const std::string& args, unsigned timeoutMs) {
     if (!Start(args)) return nullptr;
+    controls_.clear();
     window_ = FindTopWindow(proc_.Pid(), kWizardTitle, timeoutMs);
     if (!window_)
         error_ = "no visible window \"" + std::string(kWizardTitle) + "\" within " +
@@ -65,7 +66,15 @@ HWND SetupRun::StartAndWaitWindow(const std::string& args, unsigned timeoutMs) {
 }
 
 HWND SetupRun::Control(const std::string& name) const {
-    return window_ ? FindByName(window_, name) : nullptr;
+    if (!window_) return nullptr;
+    auto kept = controls_.find(name);
+    if (kept != controls_.end()) {
+        if (IsWindow(kept->second) && IsChild(window_, kept->second)) return kept->second;
+        controls_.erase(kept);   // destroyed (the download frame comes and goes)
+    }
+    HWND h = FindByName(window_, name);
+    if (h) controls_[name] = h;
+    return h;
 }
 
 std::string SetupRun::Text(const std::string& name) const {
@@ -82,6 +91,11 @@ std::vector<std::string> SetupRun::VisiblePages() const {
     for (const char* p : pages)
         if (Shown(p)) shown.push_back(p);
     return shown;
+}
+
+std::string SetupRun::Page() const {
+    std::vector<std::string> shown = VisiblePages();
+    return shown.empty() ? std::string() : shown[0];
 }
 
 } // namespace e2e

@@ -1,6 +1,7 @@
 // setup.exe started from a fresh folder under C:\ and driven through the
 // automation helper, with the wizard's designer names.
 #pragma once
+#include <map>
 #include <string>
 #include <vector>
 
@@ -43,18 +44,23 @@ public:
     Process& Proc() { return proc_; }
     HWND Window() const { return window_; }
 
-    // A control of the wizard window by designer name (null when none).
+    // A control of the wizard window by designer name (null when none). A
+    // control found once is kept while it lives: looking a name up walks the
+    // whole window tree, each window a request to the window system.
     HWND Control(const std::string& name) const;
     // Its text, or "<no NAME>" when there is no such control.
     std::string Text(const std::string& name) const;
     bool Shown(const std::string& name) const;
     // The designer names of the pages Pg0 ... Pg30 that are visible now.
     std::vector<std::string> VisiblePages() const;
+    // The first of them, empty when none is (between two pages).
+    std::string Page() const;
 
 private:
     std::string folder_, exe_, error_;
     Process proc_;
     HWND window_ = nullptr;
+    mutable std::map<std::string, HWND> controls_;
 };
 
 } // namespace e2e

@@ -37,12 +37,6 @@ std::string TempPath() {
     return std::string(buf, n < sizeof buf ? n : 0);
 }
 
-// true once the program answers messages again (its handler has returned)
-bool Idle(HWND window) {
-    DWORD_PTR r = 0;
-    return SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_BLOCK, 60000, &r) != 0;
-}
-
 } // namespace
 
 void InstallSample() {
@@ -201,10 +195,10 @@ std::vector<std::string> RepairRows(int runs) {
     if (!run.Window())
         return rows;
     EXPECT_TRUE(run.Shown("Pg30"));
-    for (int i = 0; i < runs; ++i) {
-        EXPECT_TRUE(Click(run.Control("LMDSpeedButton9")));
-        EXPECT_TRUE(Idle(run.Window()));
-    }
+    // each run ends before the next starts and before the rows are read:
+    // the click is sent and returns once the repair has run
+    for (int i = 0; i < runs; ++i)
+        EXPECT_TRUE(ClickAndWait(run.Control("LMDSpeedButton9"), 60000)) << "run " << i + 1;
     rows = ListRows(run.Control("RList"));
     EXPECT_TRUE(Click(run.Control("Btn2")));
     DWORD code = 1;

@@ -49,6 +49,23 @@ std::string Join(const std::vector<std::string>& v) {
     return s;
 }
 
+// A screenshot of a window (null: the screen) once it has finished
+// painting: taken again until two in a row agree (at most 3 s).
+bool SettledScreenshot(HWND window, const std::string& path) {
+    bool ok = false;
+    std::string last;
+    WaitUntil(
+        [&] {
+            ok = SaveScreenshot(window, path);
+            std::string now = ok ? ReadText(path) : std::string();
+            bool same = ok && !last.empty() && now == last;
+            last = now;
+            return same || !ok;
+        },
+        3000);
+    return ok;
+}
+
 class Walker {
 public:
     Walker(std::string dist, std::string shots) : dist_(std::move(dist)), shots_(std::move(shots)) {
@@ -79,15 +96,14 @@ private:
         return 1;
     }
 
-    // Screenshot of the wizard window (and any message box over it).
+    // Screenshot of the wizard window (and any message box over it); a
+    // settled page once it has finished painting.
     void Shot(SetupRun& run, const std::string& label, bool settled = true) {
-        if (settled) Sleep(200);  // let the page finish painting
         char name[96];
         std::snprintf(name, sizeof name, "%02d-%s.bmp", ++shots_taken_, label.c_str());
-        HWND target = run.Window();
-        std::vector<HWND> boxes = MessageBoxes(run.Proc().Pid());
-        bool ok = boxes.empty() ? SaveScreenshot(target, shots_ + name)
-                                : SaveScreenshot(nullptr, shots_ + name);
+        HWND target = MessageBoxes(run.Proc().Pid()).empty() ? run.Window() : nullptr;
+        bool ok = settled ? SettledScreenshot(target, shots_ + name)
+                          : SaveScreenshot(target, shots_ + name);
         if (!ok) {
             Fail("screenshot " + std::string(name) + " failed");
             return;
@@ -130,7 +146,7 @@ private:
         auto interrupted = [&] {
             return !run.Proc().Running() || !MessageBoxes(run.Proc().Pid()).empty();
         };
-        WaitUntil([&] { return interrupted() || Signature(run) != before; }, changeTimeoutMs, 50);
+        WaitUntil([&] { return interrupted() || Signature(run) != before; }, changeTimeoutMs);
         std::string last = Signature(run);
         double since = NowMs();
         WaitUntil(
@@ -143,7 +159,7 @@ private:
                 }
                 return NowMs() - since >= 600;
             },
-            kWindowTimeoutMs, 50);
+            kWindowTimeoutMs);
         return last;
     }
 
@@ -430,8 +446,7 @@ private:
             HandleBoxes(run, "download");
             return;
         }
-        Sleep(300);
-        if (!SaveScreenshot(nullptr, shots_ + Name("download-pack-ran")))
+        if (!SettledScreenshot(nullptr, shots_ + Name("download-pack-ran")))
             Fail("screenshot of the pack's message failed");
         std::string said = MessageBoxText(packBox);
         for (char& c : said)
@@ -509,8 +524,8 @@ private:
             p.Kill();
             return;
         }
-        Sleep(600);
-        HWND btn1 = FindByName(window, "Btn1");
+        WaitVisibleByName(window, "Pg10", kWindowTimeoutMs);
+        HWND btn1 = WaitVisibleByName(window, "Btn1", kWindowTimeoutMs);
         if (!IsShown(FindByName(window, "Pg10")) || TextOf(btn1) != "Uninstall") {
             Fail("uninstall: Pg10 with \"Uninstall\" is not shown");
             p.Kill();
@@ -555,11 +570,9 @@ private:
 
     // A screenshot while a program other than a SetupRun shows its window.
     void ShotOf(HWND window, DWORD pid, const std::string& label) {
-        Sleep(200);
         char name[96];
         std::snprintf(name, sizeof name, "%02d-%s.bmp", ++shots_taken_, label.c_str());
-        bool ok = MessageBoxes(pid).empty() ? SaveScreenshot(window, shots_ + name)
-                                            : SaveScreenshot(nullptr, shots_ + name);
+        bool ok = SettledScreenshot(MessageBoxes(pid).empty() ? window : nullptr, shots_ + name);
         if (!ok)
             Fail("screenshot " + std::string(name) + " failed");
         else

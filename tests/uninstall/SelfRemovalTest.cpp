@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <tlhelp32.h>
 
+#include <set>
 #include <string>
 
 #include "TreeFixture.h"
@@ -41,6 +43,40 @@ bool WaitGone(const std::string& a, const std::string& b, DWORD timeoutMs) {
         Sleep(100);
     }
     return true;
+}
+
+// The processes of this prefix running cmd.exe (the batch's interpreter).
+std::set<DWORD> CmdProcesses() {
+    std::set<DWORD> ids;
+    HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snap == INVALID_HANDLE_VALUE)
+        return ids;
+    PROCESSENTRY32 e = {};
+    e.dwSize = sizeof e;
+    for (BOOL more = Process32First(snap, &e); more; more = Process32Next(snap, &e))
+        if (lstrcmpiA(e.szExeFile, "cmd.exe") == 0)
+            ids.insert(e.th32ProcessID);
+    CloseHandle(snap);
+    return ids;
+}
+
+// A cmd.exe started since `before` was taken, opened to wait on it; null
+// when none came within timeoutMs.
+HANDLE NewCmdProcess(const std::set<DWORD>& before, DWORD timeoutMs) {
+    DWORD start = GetTickCount();
+    for (;;) {
+        for (DWORD id : CmdProcesses())
+            if (!before.count(id))
+                if (HANDLE h = OpenProcess(SYNCHRONIZE, FALSE, id))
+                    return h;
+        if (GetTickCount() - start > timeoutMs)
+            return nullptr;
+        Sleep(50);
+    }
+}
+
+bool Exited(HANDLE process, DWORD timeoutMs) {
+    return WaitForSingleObject(process, timeoutMs) == WAIT_OBJECT_0;
 }
 
 // The names a batch could find through a folder a standard user can write.
@@ -87,12 +123,27 @@ TEST_P(SelfRemoval, DeletesTheExecutableTheFolderAndItselfRunningNothingPlanted)
     ASSERT_NO_FATAL_FAILURE(Plant(app));
     ASSERT_NO_FATAL_FAILURE(Plant(temp));
 
+    // the stand-in runs until the test lets it end
+    const std::string stopName = "corvana-sleeper-" + std::to_string(GetCurrentProcessId());
+    HANDLE stop = CreateEventA(nullptr, TRUE, FALSE, stopName.c_str());
+    ASSERT_NE(stop, nullptr);
     STARTUPINFOA si = {};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi = {};
-    std::string cmd = "\"" + exe + "\" 1500";
+    std::string cmd = "\"" + exe + "\" " + stopName;
     ASSERT_TRUE(CreateProcessA(exe.c_str(), &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, "C:\\",
                                &si, &pi));
+    struct Ender {
+        HANDLE stop, process, thread;
+        ~Ender() {
+            SetEvent(stop);
+            WaitForSingleObject(process, 10000);
+            CloseHandle(thread);
+            CloseHandle(process);
+            CloseHandle(stop);
+        }
+    } ender{stop, pi.hProcess, pi.hThread};
+    const std::set<DWORD> cmdBefore = CmdProcesses();
     // started the way the "Uninstall" link starts it: from the application folder
     char before[MAX_PATH] = {};
     GetCurrentDirectoryA(MAX_PATH, before);
@@ -100,17 +151,26 @@ TEST_P(SelfRemoval, DeletesTheExecutableTheFolderAndItselfRunningNothingPlanted)
     uninstall::SelfRemovalRequest rq = uninstall::SelfRemovalRequestFor(app);
     rq.ExePath = exe;
     auto r = uninstall::ScheduleSelfRemoval(rq);
-    SetCurrentDirectoryA(before);
+    // back out of the folder the batch removes (to C:\ when the folder this
+    // test started in has no drive letter)
+    ASSERT_TRUE(SetCurrentDirectoryA(before) || SetCurrentDirectoryA("C:\\"));
     ASSERT_EQ(r.Status, uninstall::SelfRemovalStatus::Started)
         << uninstall::SelfRemovalStatusText(r.Status) << " " << r.Detail;
     EXPECT_EQ(r.BatchPath.compare(0, rq.WorkRoot.size(), rq.WorkRoot), 0) << r.BatchPath;
 
-    // while the program runs, its file stays
-    Sleep(300);
+    // while the program runs, the batch waits for it and its file stays
+    HANDLE batch = NewCmdProcess(cmdBefore, 20000);
+    ASSERT_NE(batch, nullptr) << "the batch did not start";
+    EXPECT_FALSE(WaitGone(exe, exe, 1000)) << "the running program's file went";
+    EXPECT_FALSE(Exited(batch, 0)) << "the batch ended while the program ran";
+    CloseHandle(batch);
     EXPECT_TRUE(fixture::Exists(exe));
-    EXPECT_EQ(WaitForSingleObject(pi.hProcess, 10000), WAIT_OBJECT_0);
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
+    EXPECT_FALSE(Exited(pi.hProcess, 0));
+    ASSERT_TRUE(SetEvent(stop));
+    DWORD code = 1;
+    EXPECT_TRUE(Exited(pi.hProcess, 10000));
+    EXPECT_TRUE(GetExitCodeProcess(pi.hProcess, &code));
+    EXPECT_EQ(code, 0u);
 
     // the planted files keep the folder: the executable goes, the batch and
     // its folder go, nothing planted ran

@@ -16,7 +16,9 @@ export WINEDEBUG=${WINEDEBUG:--all,err+all,+winediag}
 # menu entries into the unix home folder, and it reads the link's target
 # (Norvex2.exe ...) in the background after our program has ended, so a test
 # that then changes that file finds it in use
-export WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe,winealsa.drv,winepulse.drv=${WINEDLLOVERRIDES:+;$WINEDLLOVERRIDES}"
+# and no debugger: a test program that crashes ends at once with its fault
+# instead of waiting in winedbg until the time limit
+export WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe,winedbg.exe,winealsa.drv,winepulse.drv=${WINEDLLOVERRIDES:+;$WINEDLLOVERRIDES}"
 # local servers in tests must not go through a proxy
 unset http_proxy HTTP_PROXY https_proxy HTTPS_PROXY
 export no_proxy=127.0.0.1,localhost

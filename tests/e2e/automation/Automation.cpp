@@ -295,6 +295,12 @@ bool Click(HWND button) {
     return PostMessageW(button, BM_CLICK, 0, 0) != 0;
 }
 
+bool ClickAndWait(HWND button, DWORD timeoutMs) {
+    if (!IsShown(button) || !IsEnabledWindow(button)) return false;
+    DWORD_PTR result = 0;
+    return SendMessageTimeoutW(button, BM_CLICK, 0, 0, SMTO_BLOCK, timeoutMs, &result) != 0;
+}
+
 bool ClickMouse(HWND button) {
     if (!IsShown(button) || !IsEnabledWindow(button)) return false;
     RECT r;

@@ -21,8 +21,11 @@ std::wstring Widen(const std::string& s);
 double NowMs();
 
 // Calls cond every stepMs until it answers true (true) or timeoutMs pass
-// (false). cond is called at least once.
-bool WaitUntil(const std::function<bool()>& cond, DWORD timeoutMs, DWORD stepMs = 20);
+// (false). cond is called at least once. Every look at another program's
+// windows is a request to the window system (under Wine a round trip
+// through the wineserver the program itself needs): the drivers look every
+// 100 ms.
+bool WaitUntil(const std::function<bool()>& cond, DWORD timeoutMs, DWORD stepMs = 100);
 
 // ---------------------------------------------------------------- processes
 
@@ -119,6 +122,11 @@ std::vector<std::string> ListRows(HWND listbox);
 // disabled; otherwise posts BM_CLICK, so a handler that opens a modal box
 // does not block the caller.
 bool Click(HWND button);
+// Clicks a button and returns once the program has handled the click: the
+// click is sent, not posted, so only for buttons whose handler opens no
+// modal box. false when the button is hidden or disabled, or the program
+// did not finish the click within timeoutMs.
+bool ClickAndWait(HWND button, DWORD timeoutMs);
 // The same through posted mouse messages (button down and up at its centre).
 bool ClickMouse(HWND button);
 // Asks a top-level window to close as its close box does (WM_SYSCOMMAND

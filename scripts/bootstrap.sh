@@ -21,7 +21,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 log() { printf '[bootstrap] %s\n' "$*" >&2; }
 
 PACKAGES=(
-  build-essential cmake ninja-build pkg-config dpkg-dev file
+  build-essential cmake ninja-build pkg-config dpkg-dev file ccache
   g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686
   libz-mingw-w64-dev
   wine wine32:i386 wine64 fonts-wine

@@ -27,4 +27,20 @@ bool CopyInto(const std::vector<std::string>& files, const std::string& folder,
     return true;
 }
 
+bool UseProxy(int port) {
+    HKEY k;
+    if (RegCreateKeyExA(HKEY_CURRENT_USER,
+                        "Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings", 0,
+                        nullptr, 0, KEY_SET_VALUE, nullptr, &k, nullptr) != ERROR_SUCCESS)
+        return false;
+    DWORD on = 1;
+    std::string server = "127.0.0.1:" + std::to_string(port);
+    bool ok = RegSetValueExA(k, "ProxyEnable", 0, REG_DWORD, (const BYTE*)&on, sizeof on) ==
+                  ERROR_SUCCESS &&
+              RegSetValueExA(k, "ProxyServer", 0, REG_SZ, (const BYTE*)server.c_str(),
+                             (DWORD)server.size() + 1) == ERROR_SUCCESS;
+    RegCloseKey(k);
+    return ok;
+}
+
 } // namespace e2e

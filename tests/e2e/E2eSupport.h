@@ -29,4 +29,8 @@ bool CopyInto(const std::vector<std::string>& files, const std::string& folder,
 // The file name part of a path.
 std::string BaseName(const std::string& path);
 
+// Sets the proxy of this prefix's Internet settings (HKCU) to 127.0.0.1:port,
+// as a user would: the maker's addresses then reach a local test server.
+bool UseProxy(int port);
+
 } // namespace e2e

@@ -374,24 +374,6 @@ private:
 #ifdef WALK_PACK
     // ------------------------------------------------------------- download
 
-    // The proxy of this prefix's Internet settings (HKCU), as a user sets it:
-    // the maker's information address reaches the walk's server.
-    static bool UseProxy(int port) {
-        HKEY k;
-        if (RegCreateKeyExA(HKEY_CURRENT_USER,
-                            "Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings", 0,
-                            nullptr, 0, KEY_SET_VALUE, nullptr, &k, nullptr) != ERROR_SUCCESS)
-            return false;
-        DWORD on = 1;
-        std::string server = "127.0.0.1:" + std::to_string(port);
-        bool ok = RegSetValueExA(k, "ProxyEnable", 0, REG_DWORD, (const BYTE*)&on, sizeof on) ==
-                      ERROR_SUCCESS &&
-                  RegSetValueExA(k, "ProxyServer", 0, REG_SZ, (const BYTE*)server.c_str(),
-                                 (DWORD)server.size() + 1) == ERROR_SUCCESS;
-        RegCloseKey(k);
-        return ok;
-    }
-
     static HWND FrameControl(SetupRun& run, const char* name) {
         HWND frame = run.Control("DownloadFrame");
         return frame ? FindById(frame, ui::ControlIdByName(name)) : nullptr;

@@ -97,12 +97,6 @@ std::string StoredNameAsText(const std::string& bytes);
 // still read.
 bool ValidStoredName(const std::string& name);
 
-// The files of the setup itself, in the folder it runs from (and, for the
-// first two, in the application folder it copies itself to).
-extern const char* const kSetupFileName;    // "setup.exe"
-extern const char* const kUnzDllFileName;   // "UnzDll.dll"
-extern const char* const kArchiveFileName;  // "qptinst.ilb"
-
 // A name that Windows takes for a device, whatever the folder: CON, PRN,
 // AUX, NUL, CONIN$, CONOUT$, COM0-9 and LPT0-9, also with the superscript
 // digits 1, 2 and 3 (as ANSI bytes or as UTF-8), also followed by an

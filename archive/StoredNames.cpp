@@ -1,6 +1,7 @@
 // The rules for stored names (archive/IlbFormat.h). A file of its own, so
 // that UnzDll.dll, which needs only the device names, links nothing else.
 #include "archive/IlbFormat.h"
+#include "product/SetupFiles.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -100,10 +101,6 @@ std::string StoredNameAsText(const std::string& bytes) {
     return out;
 }
 
-const char* const kSetupFileName = "setup.exe";
-const char* const kUnzDllFileName = "UnzDll.dll";
-const char* const kArchiveFileName = "qptinst.ilb";
-
 namespace {
 char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
 
@@ -156,7 +153,7 @@ NameProblem InstallableNameProblem(const std::string& storedName) {
     if (last == '.' || last == ' ') return NameProblem::TrailingDotOrSpace;
     for (const std::string& n : {storedName, installed}) {
         if (ReservedDeviceName(n)) return NameProblem::DeviceName;
-        for (const char* own : {kSetupFileName, kUnzDllFileName, kArchiveFileName})
+        for (const char* own : {product::kSetupFile, product::kUnzDllFile, product::kArchiveFile})
             if (EqualsIgnoringCase(n, own)) return NameProblem::SetupFile;
     }
     return NameProblem::None;

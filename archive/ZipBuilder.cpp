@@ -1,6 +1,7 @@
 #include "archive/ZipBuilder.h"
 
 #include "archive/IlbFormat.h"
+#include "product/SetupFiles.h"
 #include "archive/VerifiedLibrary.h"
 #include "system/KeptException.h"
 #include "unzdll/UnzDll.h"
@@ -74,7 +75,7 @@ bool TZipBuilder::Load() {
     loadTried_ = true;
     std::string dir = DLLDirectory.empty() ? ProgramFolder() : DLLDirectory;
     if (!dir.empty() && dir.back() != '\\' && dir.back() != '/') dir += '\\';
-    HMODULE h = archive::LoadVerifiedLibrary(dir + ilb::kUnzDllFileName, kUnzDllSha256, nullptr,
+    HMODULE h = archive::LoadVerifiedLibrary(dir + product::kUnzDllFile, kUnzDllSha256, nullptr,
                                              &dllFile_);
     if (!h) return false;
     auto get = [&](const char* name) { return GetProcAddress(h, name); };

@@ -2,9 +2,12 @@
 
 #include <cctype>
 
+#include "product/SetupFiles.h"
+
 namespace dl {
 
-const char* const kSetupOwnFiles[4] = {"setup.exe", "UnzDll.dll", "qptinst.ilb", "download.tmp"};
+const char* const kSetupOwnFiles[4] = {product::kSetupFile, product::kUnzDllFile,
+                                       product::kArchiveFile, product::kDownloadTemp};
 
 namespace {
 

@@ -6,12 +6,12 @@
 
 #include "download/Authenticode.h"
 #include "download/PackName.h"
+#include "product/SetupFiles.h"
 #include "system/FileOps.h"
 
 int ProgressTicks = 0;
 
 const char* const kDownloadFailed = "Download failed.";
-const char* const kInfoFileName = "download.tmp";
 const char* const kAgentName = "QPT2Setup";
 const char* const kRefererName = "QPT2setup";
 
@@ -129,7 +129,7 @@ TDownload::TDownload(ui::TControl* owner) : Owner(owner) {
 TDownload::~TDownload() {
     Http.Stop();
     // never through a link planted under that name
-    sys::DeleteFileNoFollow(Folder + kInfoFileName);
+    sys::DeleteFileNoFollow(Folder + product::kDownloadTemp);
     // the controls' windows go with the frame's window
     if (Frame)
         Frame->DestroyHandle();
@@ -196,7 +196,7 @@ void TDownload::BtnClick(void*) {
     Frame->Repaint();
     State = dsFetchingInfo;
     Http.Url = InfoUrl;
-    Http.FileName = Folder + kInfoFileName;
+    Http.FileName = Folder + product::kDownloadTemp;
     Http.KeepBody = false;
     Http.MaxBytes = kInfoFileMaxBytes;
     Http.Start(Frame->Handle());
@@ -235,7 +235,7 @@ void TDownload::ProcessFinishedFile() {
     FileDone = false;
     if (State == dsFetchingInfo) {
         Http.Stop();
-        std::string info = Folder + kInfoFileName;
+        std::string info = Folder + product::kDownloadTemp;
         if (!FileExists(info)) {
             HttpError(kDownloadFailed);
             return;

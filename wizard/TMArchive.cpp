@@ -2,6 +2,7 @@
 // work is done by corvana_archive (archive/). The header check stops with
 // codes 1-4 and shows the archive's version and date on Pg2.
 #include "archive/ArchiveFile.h"
+#include "product/SetupFiles.h"
 #include "archive/Payload.h"
 #include "archive/ZipBuilder.h"
 #include "inspection/THelp.h"
@@ -25,7 +26,7 @@ constexpr HeaderStop kHeaderStops[] = {
 
 void TM::CheckArchiveHeader() {
     ilb::ArchiveHeader header;
-    ilb::ReadStatus st = archive::ReadArchiveHeader(ExeDir + ilb::kArchiveFileName, header);
+    ilb::ReadStatus st = archive::ReadArchiveHeader(ExeDir + product::kArchiveFile, header);
     if (st != ilb::ReadStatus::Ok) {
         for (const HeaderStop& stop : kHeaderStops)
             if (stop.status == st) CriticalError(stop.code);

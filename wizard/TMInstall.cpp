@@ -14,6 +14,7 @@
 #include "install/Locations.h"
 #include "install/Shortcuts.h"
 #include "install/UninstallEntry.h"
+#include "product/SetupFiles.h"
 #include "system/Files.h"
 #include "system/HiddenText.h"
 #include "system/KeptException.h"
@@ -25,7 +26,6 @@
 
 namespace {
 
-const char kArchiveName[] = "qptinst.ilb";
 
 // The platform's registry error: an exception whose text the wizard shows.
 // (Its own class rather than std::runtime_error, whose message string costs
@@ -164,7 +164,7 @@ void TM::CopyFiles() {
     CreateDirectoryTree();
 
     install::TCopyRequest rq;
-    rq.archivePath = ExeDir + kArchiveName;
+    rq.archivePath = ExeDir + product::kArchiveFile;
     rq.setupDir = ExeDir;
     // the scrambler's key is what it makes of a zero byte
     THelp own;

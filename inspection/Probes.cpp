@@ -11,7 +11,7 @@ const char* const kIEVersionKey = "Software\\Microsoft\\Internet Explorer\\Versi
 const char* const kUninstallKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
 } // namespace
 
-int32_t LeadingDecimal(const std::string& text) {
+int32_t inspection::LeadingDecimal(const std::string& text) {
     // "11.0000" is Internet Explorer 11: the whole leading number counts, not
     // its first digit. No leading digit (the empty text among them) gives 0.
     int32_t n = 0;
@@ -25,7 +25,7 @@ int32_t LeadingDecimal(const std::string& text) {
     return n;
 }
 
-void THelp::DirectXText(int32_t& major, std::string& text) {
+void inspection::THelp::DirectXText(int32_t& major, std::string& text) {
     DWORD packed = 0;
     char buffer[10] = {};
     if (FAILED(GetDirectXVersion(&packed, buffer, sizeof buffer))) {
@@ -40,7 +40,7 @@ void THelp::DirectXText(int32_t& major, std::string& text) {
     }
 }
 
-void THelp::IEVersion(int32_t& major, std::string& text) {
+void inspection::THelp::IEVersion(int32_t& major, std::string& text) {
     text = "unknown";
     major = 0;
     TRegKey key(kIEVersionKey);
@@ -54,7 +54,7 @@ void THelp::IEVersion(int32_t& major, std::string& text) {
     major = LeadingDecimal(text);
 }
 
-int THelp::KLiteInstalled() {
+int inspection::THelp::KLiteInstalled() {
     TRegKey key(kUninstallKey);
     if (!key.IsOpen())
         return 0;

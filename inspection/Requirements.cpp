@@ -4,7 +4,7 @@
 
 #include "inspection/THelp.h"
 
-std::vector<TRequirementRow> MeasureRequirements(ISystemFigures& figures, THelp& help) {
+std::vector<TRequirementRow> MeasureRequirements(ISystemFigures& figures, inspection::THelp& help) {
     std::vector<TRequirementRow> rows;
     auto add = [&rows](std::string value, bool failed, const char* failText) {
         TRequirementRow r;

@@ -6,7 +6,9 @@
 
 #include "inspection/SystemFigures.h"
 
+namespace inspection {
 class THelp;
+}
 
 // The Windows class shown in the "Windows system" row: "2000", "XP",
 // "Vista", "Win7" or "other" (the only failing class).
@@ -23,7 +25,7 @@ struct TRequirementRow {
 };
 
 // Measures all eight rows from figures and the probes of help.
-std::vector<TRequirementRow> MeasureRequirements(ISystemFigures& figures, THelp& help);
+std::vector<TRequirementRow> MeasureRequirements(ISystemFigures& figures, inspection::THelp& help);
 
 // Row 8, the codec pack, decides whether the download is offered; the first
 // seven decide the warning page.

@@ -5,18 +5,22 @@
 #include <cstdint>
 #include <string>
 
+namespace inspection {
+
 class THelp {
 public:
-    // ---- software probes (inspection/)
+    // ---- software probes (inspection/Probes.cpp)
     void DirectXText(int32_t& major, std::string& text);
     void IEVersion(int32_t& major, std::string& text);
     int KLiteInstalled();
 
-    // ---- archive (archive/)
+    // ---- the archive's scrambler and payload operations (wizard/TMArchive.cpp,
+    // on the functions of archive/)
     // XORs every byte with the archive's scramble byte; applying it twice
     // restores the buffer.
     void Scramble(void* buffer, uint32_t count);
     bool DecryptPayload(const std::string& path);
+    // with the form's zip component; false when there is no form
     bool UnzipSingle(const std::string& path, const std::string& memberName);
     bool CheckDigest(const std::string& path, const std::string& digest);
 };
@@ -25,5 +29,4 @@ public:
 // text does not start with a digit.
 int32_t LeadingDecimal(const std::string& text);
 
-// copies Source over Target, then deletes Source
-bool MoveByCopy(const std::string& source, const std::string& target);
+} // namespace inspection

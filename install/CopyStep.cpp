@@ -7,11 +7,14 @@
 #include <vector>
 
 #include "archive/Payload.h"
+#include "archive/PayloadCrypto.h"
+#include "archive/ZipBuilder.h"
 #include "install/Placement.h"
 #include "install/ReadAhead.h"
 #include "install/StageSpace.h"
 #include "system/ArchiveNames.h"
 #include "system/Files.h"
+#include "system/Process.h"
 #include "system/RunLog.h"
 #include "system/UniqueHandle.h"
 
@@ -93,19 +96,19 @@ TStatus CheckTargetFolders(const TCopyRequest& rq, const TPlacement& plan) {
 }
 
 // An entry whose member the reader holds in memory, checked there: its
-// digest goes to the host, and the bytes to the target(s), each written
+// digest against the entry's, and the bytes to the target(s), each written
 // beside its target and renamed over it as CopyFileOver does.
-TStatus PlaceFromMemory(TCopyHost& host, const std::string& staged, const TReadEntry& entry,
-                        const TPlacement& plan) {
-    if (!host.CheckComputedDigest(staged, entry.memberMd5, entry.digest))
+TStatus PlaceFromMemory(TPayloadOps& payload, const std::string& staged, const TReadEntry& entry,
+                        const TMemberInMemory& member, const TPlacement& plan) {
+    if (!payload.CheckComputedDigest(member.md5, entry.digest))
         return EntryFails(Code::DigestDiffers, staged, staged, "expected MD5 " + entry.digest);
-    const std::vector<uint8_t>& bytes = entry.memberBytes;
+    const std::vector<uint8_t>& bytes = member.bytes;
     if (plan.action == Action::Move || plan.action == Action::MoveAndCopy) {
-        if (!sys::WriteFileOver(bytes.data(), bytes.size(), entry.memberTime, plan.target))
+        if (!sys::WriteFileOver(bytes.data(), bytes.size(), member.time, plan.target))
             return EntryFails(Code::NotPlaced, staged, plan.target,
                               sys::SystemErrorText(GetLastError()));
         if (plan.action == Action::MoveAndCopy &&
-            !sys::WriteFileOver(bytes.data(), bytes.size(), entry.memberTime, plan.secondTarget))
+            !sys::WriteFileOver(bytes.data(), bytes.size(), member.time, plan.secondTarget))
             return EntryFails(Code::NotPlaced, staged, plan.secondTarget,
                               sys::SystemErrorText(GetLastError()));
     }
@@ -113,11 +116,26 @@ TStatus PlaceFromMemory(TCopyHost& host, const std::string& staged, const TReadE
     return TStatus();
 }
 
-// One entry from its decrypted payload on: unzip, check, place. The reader
-// has decrypted the payload into a scratch file, which becomes S.w here,
-// or into memory.
-TStatus InstallEntry(const TCopyRequest& rq, TCopyHost& host, const std::string& stageDir,
-                     TReadEntry& entry, archive::TMemberExtractor& unzip) {
+// Makes the decrypted zip of the entry the file S.w, for the zip
+// component's unzip: the reader's scratch file renamed, or the bytes it
+// handed over written out (and let go).
+bool StageZip(TReadEntry& entry, const std::string& wrapped) {
+    if (auto* zip = std::get_if<TZipInMemory>(&entry.form)) {
+        bool written = sys::WriteNewFile(wrapped, zip->bytes.data(), zip->bytes.size(), 0);
+        zip->bytes = std::vector<uint8_t>();
+        return written;
+    }
+    TScratchFile& file = entry.As<TZipInFile>().file;
+    if (!MoveFileExA(file.Path().c_str(), wrapped.c_str(), 0)) return false;
+    file.Release();
+    return true;
+}
+
+// One entry from its decrypted payload on: unzip, check, place, by the one
+// placement plan of its kind.
+TStatus InstallEntry(const TCopyRequest& rq, TCopyProgress& progress, TPayloadOps& payload,
+                     const std::string& stageDir, TReadEntry& entry,
+                     archive::TMemberExtractor& unzip) {
     const ilb::EntryRecord& record = entry.record;
     const std::string& digest = entry.digest;
     const std::string name = ilb::StoredNameText(record);
@@ -128,46 +146,40 @@ TStatus InstallEntry(const TCopyRequest& rq, TCopyHost& host, const std::string&
         return TStatus::Fail(Code::NotDecrypted, wrapped, "cannot replace the file lying there");
     if (!sys::DeleteFileForce(staged))
         return TStatus::Fail(Code::NotDecrypted, staged, "cannot replace the file lying there");
-    if (entry.state != TReadEntry::State::Ready) return entry.status;
+    if (const auto* failed = std::get_if<TPayloadFailed>(&entry.form)) return failed->status;
     // a zip handed over in memory: its member is taken out here, as the
     // reader does while this thread is busy
-    if (!entry.zipBytes.empty() && TakeMemberIntoMemory(unzip, entry))
-        entry.zipBytes = std::vector<uint8_t>();
-    if (entry.inMemory) {
-        TPlacement plan = PlanPlacement(record.Kind, rq.update, rq.dirs, InstalledName(record));
+    if (const auto* zip = std::get_if<TZipInMemory>(&entry.form)) {
+        TMemberInMemory member;
+        if (TakeMemberIntoMemory(unzip, zip->bytes, name, member)) entry.form = std::move(member);
+    }
+    const TPlacement plan = PlanPlacement(record.Kind, rq.update, rq.dirs, InstalledName(record));
+
+    if (auto* member = std::get_if<TMemberInMemory>(&entry.form)) {
         if (plan.action != Action::ExtractPresets) {
             TStatus st = CheckTargetFolders(rq, plan);
             if (!st.Ok()) return EntryFails(st.code, staged, st.path, st.detail);
-            return PlaceFromMemory(host, staged, entry, plan);
+            return PlaceFromMemory(payload, staged, entry, *member, plan);
         }
         // the zip component unpacks the presets from a file: staged as any other
-        if (!sys::WriteNewFile(staged, entry.memberBytes.data(), entry.memberBytes.size(),
-                               entry.memberTime))
+        if (!sys::WriteNewFile(staged, member->bytes.data(), member->bytes.size(), member->time))
             return EntryFails(Code::NotUnzipped, staged, staged,
                               "cannot stage the extracted member: " +
                                   sys::SystemErrorText(GetLastError()));
-        entry.memberBytes.clear();
-        entry.memberBytes.shrink_to_fit();
-    } else if (!entry.member.Path().empty()) {
+        member->bytes = std::vector<uint8_t>();
+    } else if (auto* member = std::get_if<TMemberInFile>(&entry.form)) {
         // the reader has taken the member out already: it becomes S
-        if (!MoveFileExA(entry.member.Path().c_str(), staged.c_str(), 0))
+        if (!MoveFileExA(member->file.Path().c_str(), staged.c_str(), 0))
             return EntryFails(Code::NotUnzipped, staged, staged,
                               "cannot stage the extracted member: " +
                                   sys::SystemErrorText(GetLastError()));
-        entry.member.Release();
+        member->file.Release();
     } else {
-        // the decrypted zip becomes S.w, for the zip component's unzip
-        bool stagedZip = !entry.zipBytes.empty()
-                             ? sys::WriteNewFile(wrapped, entry.zipBytes.data(),
-                                                 entry.zipBytes.size(), 0)
-                             : MoveFileExA(entry.zip.Path().c_str(), wrapped.c_str(), 0) != 0;
-        if (!stagedZip)
+        if (!StageZip(entry, wrapped))
             return EntryFails(Code::NotDecrypted, staged, staged,
                               "cannot stage the decrypted payload: " +
                                   sys::SystemErrorText(GetLastError()));
-        entry.zip.Release();
-        entry.zipBytes = std::vector<uint8_t>();
-        if (!host.UnzipSingle(staged, name))
+        if (!payload.UnzipSingle(staged, name))
             return EntryFails(Code::NotUnzipped, staged, wrapped,
                               "not exactly one member extracted" +
                                   SpaceNote(stageDir, ZipContentBytes(wrapped)));
@@ -180,12 +192,11 @@ TStatus InstallEntry(const TCopyRequest& rq, TCopyHost& host, const std::string&
     if (!held)
         return EntryFails(Code::DigestDiffers, staged, staged,
                           "cannot be held for the check: " + sys::SystemErrorText(GetLastError()));
-    if (!host.CheckDigest(staged, digest)) {
+    if (!payload.CheckDigest(staged, digest)) {
         held.reset();
         return EntryFails(Code::DigestDiffers, staged, staged, "expected MD5 " + digest);
     }
 
-    TPlacement plan = PlanPlacement(record.Kind, rq.update, rq.dirs, InstalledName(record));
     if (TStatus st = CheckTargetFolders(rq, plan); !st.Ok()) {
         held.reset();
         return EntryFails(st.code, staged, st.path, st.detail);
@@ -205,7 +216,7 @@ TStatus InstallEntry(const TCopyRequest& rq, TCopyHost& host, const std::string&
         }
         break;
     case Action::ExtractPresets:
-        if (!host.ExtractPresets(staged)) {
+        if (!progress.ExtractPresets(staged)) {
             held.reset();
             return EntryFails(Code::NotPlaced, staged, staged, "the presets zip lists no member");
         }
@@ -246,11 +257,8 @@ TStageFolder TStageFolder::Choose(const std::string& setupDir) {
         s.path_ = setupDir;
         return s;
     }
-    char temp[MAX_PATH + 1] = {};
-    DWORD n = GetTempPathA(sizeof temp, temp);
-    if (n == 0 || n > MAX_PATH) return s;
-    std::string base = temp;
-    if (base.back() != '\\') base += '\\';
+    const std::string base = sys::TempFolder();
+    if (base.empty()) return s;
     for (int i = 0; i < 100; ++i) {
         std::string dir = base + "CorvanaSetup-" + std::to_string(GetCurrentProcessId()) + "-" +
                           std::to_string(GetTickCount()) + "-" + std::to_string(i);
@@ -285,10 +293,27 @@ TStageFolder& TStageFolder::operator=(TStageFolder&& o) noexcept {
     return *this;
 }
 
-TStatus RunCopyStep(const TCopyRequest& rq, TCopyHost& host) {
-    DWORD attributes = GetFileAttributesA(rq.archivePath.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY))
-        return TStatus::Fail(Code::ArchiveMissing, rq.archivePath);
+void TZipPayloadOps::PrepareUnzip(const std::string& stageDir, const std::string& password) {
+    zip_.Password = password;
+    zip_.TempDir = stageDir;
+    zip_.ExtrBaseDir = stageDir;
+    zip_.ExtrOptions |= ExtrOverWrite;
+}
+
+bool TZipPayloadOps::UnzipSingle(const std::string& staged, const std::string& memberName) {
+    return archive::UnzipSingle(zip_, staged, memberName);
+}
+
+bool TZipPayloadOps::CheckDigest(const std::string& staged, const std::string& digest) {
+    return archive::CheckDigest(staged, digest);
+}
+
+bool TZipPayloadOps::CheckComputedDigest(const std::string& md5, const std::string& digest) {
+    return ilb::DigestEquals(md5, digest);
+}
+
+TStatus RunCopyStep(const TCopyRequest& rq, TCopyProgress& progress, TPayloadOps& payload) {
+    if (!sys::IsFile(rq.archivePath)) return TStatus::Fail(Code::ArchiveMissing, rq.archivePath);
     // read-sharing only: nobody changes the archive while it is read
     sys::TFileHandle archive(CreateFileA(rq.archivePath.c_str(), GENERIC_READ, FILE_SHARE_READ,
                                          nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN,
@@ -299,13 +324,13 @@ TStatus RunCopyStep(const TCopyRequest& rq, TCopyHost& host) {
     ilb::ReadStatus hs = ilb::ReadHeader(src, rq.scrambleKey, header);
     if (hs != ilb::ReadStatus::Ok)
         return TStatus::Fail(HeaderCode(hs), rq.archivePath, ilb::ReadStatusText(hs));
-    host.HeaderRead(header);
+    progress.HeaderRead(header);
 
     TStageFolder stage = TStageFolder::Choose(rq.setupDir);
     if (stage.Path().empty())
         return TStatus::Fail(Code::NotDecrypted, rq.setupDir, "no folder to stage the files in");
     sys::RunLog(std::string("staging in ") + (stage.IsPrivate() ? "the private folder " : "") + stage.Path());
-    host.PrepareZip(stage.Path());
+    payload.PrepareUnzip(stage.Path(), rq.zipPassword);
 
     // the reader decrypts the next entries while this thread works on the
     // current one; it is stopped and joined before the stage folder goes
@@ -323,10 +348,11 @@ TStatus RunCopyStep(const TCopyRequest& rq, TCopyHost& host) {
     archive::TMemberExtractor unzip(rq.zipPassword);
     for (uint32_t i = 0; i < header.EntryCount; ++i) {
         TReadEntry entry = reader.Next();
-        if (entry.state == TReadEntry::State::Thrown) std::rethrow_exception(entry.error);
-        if (entry.state == TReadEntry::State::RecordFailed) return entry.status;
-        host.EntryStarted(i, header.EntryCount, InstalledName(entry.record));
-        TStatus st = InstallEntry(rq, host, stage.Path(), entry, unzip);
+        if (const auto* threw = std::get_if<TReaderFailed>(&entry.form))
+            std::rethrow_exception(threw->error);
+        if (const auto* failed = std::get_if<TRecordFailed>(&entry.form)) return failed->status;
+        progress.EntryStarted(i, header.EntryCount, InstalledName(entry.record));
+        TStatus st = InstallEntry(rq, progress, payload, stage.Path(), entry, unzip);
         if (!st.Ok()) return st;
     }
     return TStatus();

@@ -13,8 +13,8 @@
 //            zip it handed over in memory when this thread could not take
 //            the member out into memory), when the entry is still to be
 //            unzipped
-//   S        the extracted member (the reader's, renamed, or the host's
-//            unzip of S.w, which deletes S.w)
+//   S        the extracted member (the reader's, renamed, or the zip
+//            component's unzip of S.w, which deletes S.w)
 // A small member the reader has extracted into memory (with its MD5
 // digest) is checked and written to its target(s) straight from there: no
 // file of that entry is staged at all, except for the presets zip, which
@@ -30,8 +30,8 @@
 // after the failing entry and removes the failing entry's staged files and
 // whatever the reader had decrypted ahead. The stop is always the one of the
 // first entry that fails, in archive order: a later entry's damage found
-// ahead counts only once every entry before it is done. All host calls are
-// made on the calling thread.
+// ahead counts only once every entry before it is done. Both interfaces
+// below are called on the calling thread only.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -42,39 +42,63 @@
 #include "install/Locations.h"
 #include "install/ReadAhead.h"
 
+class TZipBuilder;   // archive/ZipBuilder.h
+
 namespace install {
 
-// The wizard's side of the copy step: its labels and bars, its zip
-// component and the payload operations of its probe object.
-class TCopyHost {
+// What the wizard shows of the copy step: its labels and bars (it may let
+// waiting window messages through here), and the presets extraction with a
+// bar of its own.
+class TCopyProgress {
 public:
-    virtual ~TCopyHost() = default;
+    virtual ~TCopyProgress() = default;
     // the header has been read (the bar's maximum is its EntryCount)
     virtual void HeaderRead(const ilb::ArchiveHeader& header) = 0;
-    // the zip component extracts into stageDir (ends with a backslash)
-    virtual void PrepareZip(const std::string& stageDir) = 0;
     // entry `index` (the count of entries finished) starts
     virtual void EntryStarted(uint32_t index, uint32_t count, const std::string& targetName) = 0;
-    // staged + ".w" -> staged (the member named memberName), deleting staged + ".w"
-    virtual bool UnzipSingle(const std::string& staged, const std::string& memberName) = 0;
-    virtual bool CheckDigest(const std::string& staged, const std::string& digest) = 0;
-    // The same for an entry whose member was extracted into memory (nothing
-    // lies at staged): md5 is the digest of its bytes (hex, computed while
-    // it was read ahead); true when it equals digest.
-    virtual bool CheckComputedDigest(const std::string& staged, const std::string& md5,
-                                     const std::string& digest) = 0;
     // unpacks the presets zip into AppDir + "presets"; false when it lists no member
     virtual bool ExtractPresets(const std::string& zipPath) = 0;
+};
+
+// The payload operations of the copy step on staged files: the unzip of a
+// decrypted payload and the digest checks.
+class TPayloadOps {
+public:
+    virtual ~TPayloadOps() = default;
+    // the unzip extracts into stageDir (ends with a backslash), with password
+    virtual void PrepareUnzip(const std::string& stageDir, const std::string& password) = 0;
+    // staged + ".w" -> staged (the member named memberName), deleting staged + ".w"
+    virtual bool UnzipSingle(const std::string& staged, const std::string& memberName) = 0;
+    // the MD5 digest of the file staged equals digest (hex, any letter case)
+    virtual bool CheckDigest(const std::string& staged, const std::string& digest) = 0;
+    // the same for a member extracted into memory: md5 is the digest of its
+    // bytes (hex, computed while it was read ahead)
+    virtual bool CheckComputedDigest(const std::string& md5, const std::string& digest) = 0;
+};
+
+// The payload operations of the archive library (archive/Payload.h), with a
+// zip component of the caller's: it shows its own problems as it is set up
+// to, and it is the one whose UnzDll.dll the install copies afterwards.
+class TZipPayloadOps : public TPayloadOps {
+public:
+    explicit TZipPayloadOps(TZipBuilder& zip) : zip_(zip) {}
+    void PrepareUnzip(const std::string& stageDir, const std::string& password) override;
+    bool UnzipSingle(const std::string& staged, const std::string& memberName) override;
+    bool CheckDigest(const std::string& staged, const std::string& digest) override;
+    bool CheckComputedDigest(const std::string& md5, const std::string& digest) override;
+
+private:
+    TZipBuilder& zip_;
 };
 
 struct TCopyRequest {
     std::string archivePath;   // setup folder + "qptinst.ilb"
     std::string setupDir;      // the setup program's folder, with its final backslash
     uint8_t scrambleKey = 0;   // the archive's scramble byte
-    std::string zipPassword;   // of the payload zips (the one PrepareZip gives the host's)
+    std::string zipPassword;   // of the payload zips
     bool update = false;       // an earlier installation is updated
     // small members are checked and placed from memory (false: every entry
-    // is staged as a file and checked through CheckDigest)
+    // is staged as a file and checked through TPayloadOps::CheckDigest)
     bool membersInMemory = true;
     // who takes the members out of zips held in memory (install/ReadAhead.h)
     TUnzipSide unzipSide = TUnzipSide::EitherSide;
@@ -86,7 +110,7 @@ struct TCopyRequest {
 
 // Runs the copy step over every entry. Ok, or the code of the first stop
 // with the path it concerns.
-TStatus RunCopyStep(const TCopyRequest& request, TCopyHost& host);
+TStatus RunCopyStep(const TCopyRequest& request, TCopyProgress& progress, TPayloadOps& payload);
 
 // Where the entries are staged.
 class TStageFolder {

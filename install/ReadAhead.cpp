@@ -17,18 +17,21 @@
 
 namespace install {
 
-bool TakeMemberIntoMemory(archive::TMemberExtractor& unzip, TReadEntry& e) {
+// A member of at most kInMemoryMember bytes becomes bytes with their MD5
+// digest: such an entry never has a file in the stage folder (the copy step
+// checks and places it from memory).
+bool TakeMemberIntoMemory(archive::TMemberExtractor& unzip, const std::vector<uint8_t>& zip,
+                          const std::string& memberName, TMemberInMemory& member) {
     uint32_t dosDate = 0;
-    if (!unzip.ExtractToMemory(e.zipBytes.data(), e.zipBytes.size(), ilb::StoredNameText(e.record),
-                               TReadAhead::kInMemoryMember, e.memberBytes, dosDate))
+    if (!unzip.ExtractToMemory(zip.data(), zip.size(), memberName, TReadAhead::kInMemoryMember,
+                               member.bytes, dosDate))
         return false;
-    e.memberMd5 = ilb::Md5Hex(e.memberBytes.data(), e.memberBytes.size());
-    e.memberTime = 0;
+    member.md5 = ilb::Md5Hex(member.bytes.data(), member.bytes.size());
+    member.time = 0;
     FILETIME local, utc;
     if (DosDateTimeToFileTime(WORD(dosDate >> 16), WORD(dosDate), &local) &&
         LocalFileTimeToFileTime(&local, &utc))
-        e.memberTime = (uint64_t(utc.dwHighDateTime) << 32) | utc.dwLowDateTime;
-    e.inMemory = true;
+        member.time = (uint64_t(utc.dwHighDateTime) << 32) | utc.dwLowDateTime;
     return true;
 }
 
@@ -61,10 +64,9 @@ public:
     const char* what() const noexcept override { return "cannot start the archive reader"; }
 };
 
-TReadEntry Failed(TReadEntry::State state, Code code, std::string path, std::string detail) {
+TReadEntry RecordFails(Code code, std::string path, std::string detail) {
     TReadEntry e;
-    e.state = state;
-    e.status = TStatus::Fail(code, std::move(path), std::move(detail));
+    e.form = TRecordFailed{TStatus::Fail(code, std::move(path), std::move(detail))};
     return e;
 }
 
@@ -84,7 +86,11 @@ sys::TFileHandle CreateScratch(const std::string& dir, uint32_t index, std::stri
 }
 
 // What an entry holds in memory.
-size_t HeldBytes(const TReadEntry& e) { return e.memberBytes.size() + e.zipBytes.size(); }
+size_t HeldBytes(const TReadEntry& e) {
+    if (const auto* zip = std::get_if<TZipInMemory>(&e.form)) return zip->bytes.size();
+    if (const auto* member = std::get_if<TMemberInMemory>(&e.form)) return member->bytes.size();
+    return 0;
+}
 
 } // namespace
 
@@ -95,6 +101,12 @@ TReadAhead::TReadAhead(ilb::ByteSource& archive, TReadAheadSettings settings)
 
 TReadAhead::~TReadAhead() { Stop(); }
 
+// Ownership: the reader thread owns the archive source and the scratch
+// file it is writing; an entry handed over owns its scratch file (deleted
+// with it unless the copy step takes it over). Stop is the one way the
+// reader ends early (a stop, an exception on the copy step's side, or the
+// last entry alike): the reader checks for it between blocks and while it
+// waits for room, so the join below cannot hang.
 void TReadAhead::Stop() {
     {
         std::lock_guard<sys::TLock> hold(lock_);
@@ -135,6 +147,11 @@ bool TReadAhead::HelpWithSlice(std::unique_lock<sys::TLock>& hold) {
     return true;
 }
 
+// The decryption is shared: the reader decrypts a block of the archive in
+// slices, and while the copy step waits for an entry (Next) it decrypts
+// slices of the reader's current block too. The two threads never work on
+// the same slice, and the reader goes on only once every slice of its block
+// is done.
 void TReadAhead::Share(size_t count, const std::function<void(size_t)>& work) {
     std::unique_lock<sys::TLock> hold(lock_);
     slices_.active = true;
@@ -163,63 +180,74 @@ bool TReadAhead::MakeExtractor() {
     return !memberDir_.empty();
 }
 
+// The reader's unzip, while the copy step is busy with an earlier entry
+// (or always, when a test pins it to the reader). A zip in memory gives its
+// member in memory when that is small enough, else straight into a scratch
+// file; a zip in a scratch file gives its member as a scratch file. Whatever
+// this unzip does not like (not exactly one member, nothing extracted, no
+// UnzDll.dll) leaves the entry as it is, for the copy step's unzip, which
+// stops or shows it exactly as designed.
 void TReadAhead::TakeMemberOut(TReadEntry& e, uint32_t index) {
     if (!MakeExtractor()) return;
     const std::string name = ilb::StoredNameText(e.record);
     std::string member = settings_.stageDir + "~corvana-setup-read-ahead-" +
                          std::to_string(GetCurrentProcessId()) + "-" + std::to_string(index) +
                          "-member.tmp";
-    if (!e.zipBytes.empty() && settings_.membersInMemory && TakeMemberIntoMemory(*extractor_, e)) {
-        DoneWithZipBytes(e);
-        return;
-    }
-    if (!e.zipBytes.empty()) {
+    if (auto* zip = std::get_if<TZipInMemory>(&e.form)) {
+        TMemberInMemory inMemory;
+        if (settings_.membersInMemory &&
+            TakeMemberIntoMemory(*extractor_, zip->bytes, name, inMemory)) {
+            KeepZipRoom(zip->bytes);
+            e.form = std::move(inMemory);
+            return;
+        }
         // straight from memory into the file handed over (made new: a file
         // lying there already makes this fail, and the copy step unzips)
-        if (!extractor_->ExtractFromMemory(e.zipBytes.data(), e.zipBytes.size(), name, member))
-            return;   // the copy step's unzip will tell what is wrong
-        e.member = TScratchFile(member);
-        DoneWithZipBytes(e);
+        if (!extractor_->ExtractFromMemory(zip->bytes.data(), zip->bytes.size(), name, member))
+            return;
+        KeepZipRoom(zip->bytes);
+        e.form = TMemberInFile{TScratchFile(member)};
         return;
     }
-    std::string extracted = extractor_->Extract(e.zip.Path(), name, memberDir_);
-    if (extracted.empty()) return;   // the copy step's unzip will tell what is wrong
+    std::string extracted = extractor_->Extract(e.As<TZipInFile>().file.Path(), name, memberDir_);
+    if (extracted.empty()) return;
     // out of the folder at once: the next entry may hold a member of the same name
     if (!MoveFileExA(extracted.c_str(), member.c_str(), MOVEFILE_REPLACE_EXISTING)) {
         DeleteFileA(extracted.c_str());
         return;
     }
-    e.member = TScratchFile(member);
-    e.zip = TScratchFile();   // the decrypted zip is done with
+    // the decrypted zip is done with: its scratch file goes with its form
+    e.form = TMemberInFile{TScratchFile(member)};
 }
 
-// The decrypted zip's room goes back to the reader for the next entry.
-void TReadAhead::DoneWithZipBytes(TReadEntry& e) {
-    if (e.zipBytes.capacity() > zipRoom_.capacity()) zipRoom_ = std::move(e.zipBytes);
+// The room of a decrypted zip goes back to the reader for the next zip
+// (fresh large blocks cost a page fault every 4 KiB); bytes is left empty.
+void TReadAhead::KeepZipRoom(std::vector<uint8_t>& bytes) {
+    if (bytes.capacity() > zipRoom_.capacity()) zipRoom_ = std::move(bytes);
     zipRoom_.clear();
-    e.zipBytes = std::vector<uint8_t>();
+    bytes = std::vector<uint8_t>();
 }
 
 // A decrypted zip still in memory goes into a scratch file for the copy
 // step's unzip.
 TReadEntry TReadAhead::SpillZip(TReadEntry e, uint32_t index) {
+    std::vector<uint8_t>& bytes = e.As<TZipInMemory>().bytes;
     const std::string staged = settings_.stageDir + ilb::StoredNameText(e.record);
     auto fails = [&](std::string detail) {
-        e.state = TReadEntry::State::PayloadFailed;
-        e.status = TStatus::Fail(Code::NotDecrypted, staged, std::move(detail));
-        DoneWithZipBytes(e);
+        KeepZipRoom(bytes);
+        e.form = TPayloadFailed{TStatus::Fail(Code::NotDecrypted, staged, std::move(detail))};
         return std::move(e);
     };
-    TScratchFile file;
+    TScratchFile file;   // declared before its handle: closed before it is deleted
     std::string name;
     sys::TFileHandle out = CreateScratch(settings_.stageDir, index, name);
     if (!out) return fails(sys::SystemErrorText(GetLastError()));
     file = TScratchFile(name);
-    if (!sys::WriteAll(out.get(), e.zipBytes.data(), e.zipBytes.size()))
+    if (!sys::WriteAll(out.get(), bytes.data(), bytes.size()))
         return fails("cannot write: " + sys::SystemErrorText(GetLastError()));
     out.reset();
-    e.zip = std::move(file);
-    DoneWithZipBytes(e);
+    KeepZipRoom(bytes);
+    e.form = TZipInFile{std::move(file)};
     return e;
 }
 
@@ -237,7 +265,7 @@ TReadEntry TReadAhead::Next() {
     waiting_ = false;
     if (ready_.empty()) {
         TReadEntry e;
-        e.error = std::make_exception_ptr(TReaderEnded());
+        e.form = TReaderFailed{std::make_exception_ptr(TReaderEnded())};
         return e;
     }
     TReadEntry e = std::move(ready_.front());
@@ -248,36 +276,46 @@ TReadEntry TReadAhead::Next() {
     return e;
 }
 
+// The reader's loop. Who unzips: a payload in memory goes to whichever
+// side has time, the reader while the copy step is busy with an earlier
+// entry; when the copy step already waits for this very entry, the reader
+// hands the decrypted zip over in memory and reads on, and the copy step
+// takes the member out. A payload in a scratch file is unzipped by the
+// reader while the copy step is busy, else handed over as it is (the zip
+// and its member lie on the disk together either way, so the room needed
+// does not depend on who unzips).
+//
+// At most kDepth entries wait decrypted, or up to kSmallDepth while they
+// hold at most kSmallBytes in memory together (so the entries waiting hold
+// at most 16 MB, and the one the copy step works on and the one the reader
+// reads a zip and its member of up to 8 MB each). The reader stops at the
+// first entry that is not Ready: nothing after it is read, so the copy
+// step finishes every entry before it first and an earlier entry's own
+// stop is the one that counts.
 void TReadAhead::Run() {
     for (uint32_t i = 0; i < settings_.entryCount; ++i) {
         TReadEntry e;
         try {
             e = ReadOne(i);
-            // the reader unzips while the copy step is busy; when the copy
-            // step already waits for this very entry, it unzips that one
-            // itself, and the reader reads on (for a payload in a scratch
-            // file, either way the zip and its member lie on the disk
-            // together, so the room needed does not depend on who unzips)
             bool handOver = false;
-            if (e.state == TReadEntry::State::Ready && !Stopping()) {
+            if (e.Ready() && !Stopping()) {
                 const bool busy = CopyStepBusy();
                 const TUnzipSide side = settings_.unzipSide;
-                if (!e.zipBytes.empty() && settings_.membersInMemory &&
+                const bool zipInMemory = e.Is<TZipInMemory>();
+                if (zipInMemory && settings_.membersInMemory &&
                     (side == TUnzipSide::CopyStep || (side == TUnzipSide::EitherSide && !busy)))
                     handOver = true;
-                else if (!e.zipBytes.empty() || busy)
+                else if (zipInMemory || busy)
                     TakeMemberOut(e, i);
             }
-            if (e.state == TReadEntry::State::Ready && !handOver && !e.inMemory &&
-                e.member.Path().empty() && e.zip.Path().empty())
-                e = SpillZip(std::move(e), i);
+            if (!handOver && e.Is<TZipInMemory>()) e = SpillZip(std::move(e), i);
         } catch (...) {
             // what the reader wrote of this entry is gone already; the copy
             // step throws the same when it reaches the entry
             e = TReadEntry();
-            e.error = std::current_exception();
+            e.form = TReaderFailed{std::current_exception()};
         }
-        bool last = e.state != TReadEntry::State::Ready;
+        bool last = !e.Ready();
         std::unique_lock<sys::TLock> hold(lock_);
         changed_.Wait(hold, [&] { return Admits(e) || stop_; });
         if (stop_) break;   // e and its scratch file go
@@ -299,46 +337,44 @@ TReadEntry TReadAhead::ReadOne(uint32_t i) {
     const std::string& archivePath = settings_.archivePath;
     uint8_t n = 0;
     if (src_.Read(&n, 1) < 1 || n < ilb::kMinDigestLength)
-        return Failed(TReadEntry::State::RecordFailed, Code::BadDigestLength, archivePath, entryText);
+        return RecordFails(Code::BadDigestLength, archivePath, entryText);
     std::string digest(n, '\0');
     if (src_.Read(&digest[0], n) < n)
-        return Failed(TReadEntry::State::RecordFailed, Code::ShortDigest, archivePath, entryText);
+        return RecordFails(Code::ShortDigest, archivePath, entryText);
     uint8_t rb[ilb::kRecordSize];
     if (src_.Read(rb, sizeof rb) < sizeof rb)
-        return Failed(TReadEntry::State::RecordFailed, Code::BadRecord, archivePath,
-                      entryText + ": fewer than 32 record bytes");
+        return RecordFails(Code::BadRecord, archivePath,
+                           entryText + ": fewer than 32 record bytes");
     ilb::ScrambleBytes(rb, sizeof rb, settings_.scrambleKey);
     ilb::EntryRecord record = ilb::DecodeRecord(rb);
     const std::string name = ilb::StoredNameText(record);
     // nothing is written under a name that is not a plain, installable
     // file name (device names, trailing dots, the setup's own files ...)
     if (!std::memchr(rb + 4, 0, 24) || !ilb::InstallableName(name))
-        return Failed(TReadEntry::State::RecordFailed, Code::BadRecord, archivePath,
-                      entryText + ": stored name cannot be installed");
+        return RecordFails(Code::BadRecord, archivePath,
+                           entryText + ": stored name cannot be installed");
     // nor under a name whose letters this system's code page has not
     std::string ansi;
     if (!sys::ArchiveNameAsAnsi(name, ansi))
-        return Failed(TReadEntry::State::RecordFailed, Code::BadRecord, archivePath,
-                      entryText + ": stored name has letters this system's code page (" +
-                          std::to_string(GetACP()) + ") has not");
+        return RecordFails(Code::BadRecord, archivePath,
+                                entryText + ": stored name has letters this system's code page (" +
+                               std::to_string(GetACP()) + ") has not");
 
     // the copy step's statuses name the staged file of the entry
     const std::string staged = settings_.stageDir + name;
     TReadEntry e;
-    e.state = TReadEntry::State::Ready;
-    e.digest = digest;
+    e.digest = std::move(digest);
     e.record = record;
     auto payloadFails = [&](std::string detail) {
-        TReadEntry f = Failed(TReadEntry::State::PayloadFailed, Code::NotDecrypted, staged,
-                              std::move(detail));
-        f.digest = digest;
-        f.record = record;
-        return f;
+        e.form = TPayloadFailed{TStatus::Fail(Code::NotDecrypted, staged, std::move(detail))};
+        return std::move(e);
     };
 
-    // a small payload is decrypted into memory, a large one into a scratch
-    // file (declared before its handle: closed before it is deleted)
+    // a small payload is decrypted into memory (into the room of the last
+    // zip), a large one into a scratch file (declared before its handle:
+    // closed before it is deleted)
     const bool inMemory = record.Size <= kInMemoryPayload;
+    std::vector<uint8_t> zip;
     TScratchFile file;
     sys::TFileHandle out;
     if (!inMemory) {
@@ -347,14 +383,14 @@ TReadEntry TReadAhead::ReadOne(uint32_t i) {
         if (!out) return payloadFails(sys::SystemErrorText(GetLastError()));
         file = TScratchFile(scratchName);
     } else {
-        e.zipBytes = std::move(zipRoom_);
-        e.zipBytes.clear();
-        e.zipBytes.reserve(record.Size);
+        zip = std::move(zipRoom_);
+        zip.clear();
+        zip.reserve(record.Size);
     }
     DWORD writeError = 0;
     auto write = [&](const uint8_t* data, size_t size) {
         if (inMemory) {
-            e.zipBytes.insert(e.zipBytes.end(), data, data + size);
+            zip.insert(zip.end(), data, data + size);
             return true;
         }
         if (sys::WriteAll(out.get(), data, size)) return true;
@@ -390,7 +426,10 @@ TReadEntry TReadAhead::ReadOne(uint32_t i) {
                                 : "cannot be decrypted" +
                                       SpaceNote(settings_.stageDir, record.Size));
     out.reset();
-    if (!inMemory) e.zip = std::move(file);
+    if (inMemory)
+        e.form = TZipInMemory{std::move(zip)};
+    else
+        e.form = TZipInFile{std::move(file)};
     return e;
 }
 

@@ -1,56 +1,15 @@
 // The copy step's reader: a thread of its own that reads the archive's
-// entries ahead of the copy step and decrypts each payload on the way, as
-// the archive streams by (a payload of up to kInMemoryPayload into memory,
-// a larger one into a scratch file in the stage folder). Meanwhile the copy
-// step (on the wizard's thread) checks and places the entries before it, so
-// the decryption of the next entries and the work on the current one run at
-// the same time.
-//
-// The decryption is shared too: the reader decrypts a block of the archive
-// in slices, and while the copy step waits for an entry it decrypts slices
-// of the reader's current block (the two threads never work on the same
-// slice; the reader goes on only once every slice of its block is done).
-//
-// The unzip: a payload held in memory is unzipped by whichever side has
-// time (archive::TMemberExtractor): by the reader while the copy step is
-// busy with an earlier entry; when the copy step already waits for this
-// very entry, the reader hands the decrypted zip over in memory and reads
-// on, and the copy step takes the member out (TakeMemberIntoMemory). A
-// member of at most kInMemoryMember bytes becomes bytes with their MD5
-// digest: such an entry never has a file in the stage folder (the copy step
-// checks and places it from memory); the reader extracts a larger member
-// into a scratch file (the copy step stages such a zip for its own unzip). A larger payload goes to
-// whichever side has time: while the copy step is busy with an earlier
-// entry, the reader takes the member out of the scratch zip and hands over
-// the extracted file; when the copy step already waits for the entry, the
-// reader hands the decrypted zip over at once (as a scratch file) and the
-// copy step unzips it with the wizard's zip component. Whatever the
-// reader's unzip does not like (not exactly one member, nothing extracted,
-// no UnzDll.dll) it leaves to the copy step's unzip, which stops or shows
-// it exactly as designed.
-//
-// What stays exactly as without the reader:
-//   - entries are handed over strictly in archive order, each one once;
-//   - the reader stops at the first entry it cannot use (its digest, record
-//     or payload) and hands that entry over as failed, with the code, path
-//     and detail the copy step reports for it; nothing after it is read, so
-//     the copy step finishes every entry before it first (an earlier entry's
-//     own stop is the one that counts);
-//   - the reader never touches a window, the run log, or a staged file of
-//     the copy step: it writes only its scratch files, named so that no
-//     stored name can ever be one (longer than any stored name).
-//
-// Ownership: the reader thread owns the archive source and the scratch file
-// it is writing; an entry handed over owns its scratch file (deleted with
-// it unless the copy step takes it). The reader is joined when TReadAhead
-// goes (Stop): after a stop, an exception on the copy step's side or the
-// last entry alike; scratch files of entries not taken are deleted then.
-// At most kDepth entries wait decrypted, or up to kSmallDepth while they
-// hold at most kSmallBytes in memory together (so the entries waiting hold
-// at most 16 MB, and the one the copy step works on and the one the reader
-// reads a zip and its member of up to 8 MB each); the wait for one more entry ends
-// when the reader delivers it or ends itself, and the reader checks for a
-// stop between blocks, so neither side can hang on the other.
+// entries ahead of the copy step, decrypts each payload as the archive
+// streams by and, while the copy step is busy, unzips it too. The copy step
+// takes the entries over with Next(), strictly in archive order, each once;
+// while it waits it helps with the decryption.
+// Guarantees: the reader stops at the first entry it cannot use and hands
+// that one over as failed, with the copy step's code, path and detail;
+// it never touches a window, the run log or a staged file of the copy step
+// (only scratch files of its own, named unlike any stored name); the
+// entries waiting hold at most 16 MB in memory; neither side can wait for
+// the other forever; Stop() (or the destructor) joins the thread on every
+// way out and deletes what was not taken.
 #pragma once
 #include <cstdint>
 #include <deque>
@@ -58,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "archive/IlbFormat.h"
@@ -86,38 +46,63 @@ private:
     std::string path_;
 };
 
+// The forms an entry read ahead takes; one of them at a time.
+// The digest or record cannot be used: the copy step stops before the entry.
+struct TRecordFailed {
+    TStatus status;
+};
+// The digest and record are good, the payload is not.
+struct TPayloadFailed {
+    TStatus status;
+};
+// The reader failed inside (out of memory ...): the copy step throws it.
+struct TReaderFailed {
+    std::exception_ptr error;
+};
+// The decrypted zip, in a scratch file.
+struct TZipInFile {
+    TScratchFile file;
+};
+// Its member, already taken out into a scratch file.
+struct TMemberInFile {
+    TScratchFile file;
+};
+// The decrypted zip in memory (handed over while the copy step waited for it).
+struct TZipInMemory {
+    std::vector<uint8_t> bytes;
+};
+// The member's bytes, their MD5 digest (hex) and the member's date (a
+// FILETIME's value; 0 when it cannot be told).
+struct TMemberInMemory {
+    std::vector<uint8_t> bytes;
+    std::string md5;
+    uint64_t time = 0;
+};
+using TReadForm = std::variant<TReaderFailed, TRecordFailed, TPayloadFailed, TZipInFile,
+                               TMemberInFile, TZipInMemory, TMemberInMemory>;
+
 // One entry as the reader hands it over.
 struct TReadEntry {
-    enum class State {
-        Ready,          // digest, record and the decrypted zip in `zip`
-        RecordFailed,   // the digest or record cannot be used: `status`; not started
-        PayloadFailed,  // digest and record are good, the payload is not: `status`
-        Thrown,         // the reader failed inside (out of memory ...): `error`
-    };
-    State state = State::Thrown;
-    TStatus status;
-    std::string digest;
-    ilb::EntryRecord record{};
-    TScratchFile zip;      // Ready: the decrypted zip, unless member is set
-    TScratchFile member;   // Ready: the member already taken out of it
-    // Ready, when not empty: the decrypted zip, handed over in memory (the
-    // copy step was waiting for it); neither zip nor member is set
-    // Ready, when inMemory: the member's bytes (neither zip nor member is
-    // set), their MD5 digest (hex) and the member's date (a FILETIME's
-    // value; 0 when it cannot be told)
-    bool inMemory = false;
-    std::vector<uint8_t> memberBytes;
-    std::string memberMd5;
-    uint64_t memberTime = 0;
-    std::exception_ptr error;
-    std::vector<uint8_t> zipBytes;
+    std::string digest;           // unless TRecordFailed or TReaderFailed
+    ilb::EntryRecord record{};    // the same
+    TReadForm form;
+
+    // a payload for the copy step (not one of the failed forms)
+    bool Ready() const {
+        return !Is<TReaderFailed>() && !Is<TRecordFailed>() && !Is<TPayloadFailed>();
+    }
+    template <class Form>
+    bool Is() const { return std::holds_alternative<Form>(form); }
+    template <class Form>
+    Form& As() { return std::get<Form>(form); }
 };
 
-// Takes the member of e.zipBytes into e.memberBytes with its digest and
-// date (e becomes inMemory; zipBytes stays as it was). False, with e
-// unchanged, when the member is larger than TReadAhead::kInMemoryMember or
-// the zip is not as the copy step's unzip wants it (that unzip tells why).
-bool TakeMemberIntoMemory(archive::TMemberExtractor& unzip, TReadEntry& e);
+// Takes the member of a payload zip held in memory into memory, with its
+// digest and date. False when the member is larger than
+// TReadAhead::kInMemoryMember or the zip is not as the copy step's unzip
+// wants it (that unzip tells why).
+bool TakeMemberIntoMemory(archive::TMemberExtractor& unzip, const std::vector<uint8_t>& zip,
+                          const std::string& memberName, TMemberInMemory& member);
 
 // Who takes the member out of a zip the reader holds in memory.
 enum class TUnzipSide {
@@ -205,7 +190,7 @@ private:
     std::vector<uint8_t> block_;
     std::unique_ptr<ilb::PayloadDecryptor> decryptor_;
     std::vector<uint8_t> zipRoom_;
-    void DoneWithZipBytes(TReadEntry& e);
+    void KeepZipRoom(std::vector<uint8_t>& bytes);
     std::string memberDir_;
     bool memberDirTried_ = false;
     sys::TThread thread_;

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "system/Files.h"
+#include "system/Process.h"
 #include "system/UniqueHandle.h"
 
 namespace sys {
@@ -19,9 +20,8 @@ TFileHandle HoldForReading(const std::string& path) {
 bool HoldOwnExecutable() {
     if (g_own)
         return true;
-    char path[MAX_PATH * 2] = {};
-    DWORD n = GetModuleFileNameA(nullptr, path, sizeof path);
-    if (n == 0 || n >= sizeof path)
+    const std::string path = ProgramFile();
+    if (path.empty())
         return false;
     g_own = HoldForReading(path);
     return bool(g_own);

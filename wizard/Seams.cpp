@@ -1,5 +1,6 @@
 #include "wizard/Seams.h"
 
+#include "system/Files.h"
 #include "ui/QuestionBox.h"
 
 MessageBoxFn MessageBoxSeam = [](HWND owner, const std::string& text, const std::string& caption,
@@ -29,7 +30,7 @@ void PauseAfterTreeSeam() {
     CloseHandle(h);
     const std::string go = std::string(marker) + ".go";
     const DWORD start = GetTickCount();
-    while (GetFileAttributesA(go.c_str()) == INVALID_FILE_ATTRIBUTES &&
+    while (!sys::IsFile(go) &&
            GetTickCount() - start < kAfterTreePauseMs)
         Sleep(50);
 }

@@ -12,13 +12,14 @@
 #include "download/TDownload.h"
 #include "inspection/THelp.h"
 #include "MakerAddresses.h"   // generated: the maker's addresses (build settings)
+#include "system/Process.h"
 #include "system/RunLog.h"
 #include "wizard/CommandLine.h"
 #include "wizard/FormDescription.h"
 #include "wizard/Seams.h"
 
 TM* M = nullptr;
-THelp* HelpObj = nullptr;
+inspection::THelp* HelpObj = nullptr;
 std::unique_ptr<TDownload> Download;
 bool SkipRun = false;
 
@@ -47,17 +48,11 @@ std::function<void()> Guarded(std::function<void()> handler) {
     };
 }
 
-std::string ModuleFileName() {
-    char buf[MAX_PATH * 2];
-    DWORD n = GetModuleFileNameA(nullptr, buf, sizeof(buf));
-    return std::string(buf, n < sizeof(buf) ? n : 0);
-}
-
 } // namespace
 
 TM::TM(const char* commandLine) {
     M = this;
-    // 1. the form and its controls, from the stored description
+    // the form and its controls, from the stored description
     size_t rows = 0;
     const ui::ControlDesc* desc = wizard::FormDescription(rows);
     Form = ui::BuildForm(desc, rows);
@@ -76,17 +71,19 @@ TM::TM(const char* commandLine) {
     dynamic_cast<ui::TFlatButton&>(*LMDSpeedButton5).OnClick = Guarded([this] { LMDSpeedButton5Click(LMDSpeedButton5); });
     dynamic_cast<ui::TFlatButton&>(*LMDSpeedButton9).OnClick = Guarded([this] { Repair(LMDSpeedButton9); });
 
-    // 2. COM for this thread, a single-threaded apartment
+    // COM for this thread, a single-threaded apartment
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    // 3.-8.
+    // the window-wide state before a run mode is known: no run yet, no
+    // earlier installation, the program's folder, the one probe object, no
+    // download frame, a window that may close
     SkipRun = true;
     PrevInstalled = false;
-    ExeDir = wizard::ExtractFilePath(ModuleFileName());
+    ExeDir = sys::ProgramFolder();
     if (!HelpObj)
-        HelpObj = new THelp;   // the one probe object, alive until the process ends
+        HelpObj = new inspection::THelp;   // the one probe object, alive until the process ends
     Download = nullptr;
     CanClose = true;
-    // 9. the run mode; the window exists only when there is one
+    // the run mode from the command line; the window exists only when there is one
     if (ChooseRunMode(commandLine ? commandLine : GetCommandLineA()))
         Form->CreateHandle();
 }

@@ -9,14 +9,17 @@
 
 #include "archive/IlbFormat.h"
 #include "install/DirectoryTree.h"
+#include "install/Locations.h"
 #include "ui/Controls.h"
 
-class THelp;
 class TDownload;
 class TZipBuilder;
 
 namespace ui {
 class TForm;
+}
+namespace inspection {
+class THelp;
 }
 
 enum TCloseAction { caNone, caHide, caFree, caMinimize };
@@ -57,8 +60,15 @@ public:
     // the archive header, written by both archive readers
     ilb::ArchiveHeader Header;
 
-    // install locations, each ending with exactly one backslash
-    std::string AppDir, DocsDir, AppDataDir, ProjectsDir, LibraryDir;
+    // the install locations (ComputeInstallDirs), each ending with exactly one
+    // backslash: one value, which the install jobs take whole; the five
+    // texts are its parts by their names on the form
+    install::TInstallDirs InstallDirs;
+    std::string& AppDir = InstallDirs.AppDir;
+    std::string& DocsDir = InstallDirs.DocsDir;
+    std::string& AppDataDir = InstallDirs.AppDataDir;
+    std::string& ProjectsDir = InstallDirs.ProjectsDir;
+    std::string& LibraryDir = InstallDirs.LibraryDir;
     // the shared data folders of the tree, each held open as itself from the
     // tree's creation to the end of the configuration step
     install::TDataFolders DataFolders;
@@ -177,7 +187,7 @@ public:
     // run mode chosen from the command line; false when not recognised
     bool ChooseRunMode(const char* commandLine);
 
-    // The end of step 0 once the checks have run: the system page, then
+    // The end of stLicence once the checks have run: the system page, then
     // "Next", "Update" or the clean-installation message.
     void ShowCheckResult(bool earlierInstallation);
     // Sets the control pointers above from the form by designer name.
@@ -187,9 +197,9 @@ public:
 // the one wizard form
 extern TM* M;
 // the probe object, created by TM's constructor, never destroyed
-extern THelp* HelpObj;
+extern inspection::THelp* HelpObj;
 // the codec download frame while it exists; its one owner (the form's
-// destructor and step 4 reset it)
+// destructor and stDownload's click reset it)
 extern std::unique_ptr<TDownload> Download;
 // set while the form is built; cleared once a run mode is recognised
 extern bool SkipRun;

@@ -37,15 +37,15 @@ void TM::CheckArchiveHeader() {
     if (Label6) Label6->SetCaption(ilb::BuildDateText(Header));
 }
 
-void THelp::Scramble(void* buffer, uint32_t count) { archive::Scramble(buffer, count); }
+void inspection::THelp::Scramble(void* buffer, uint32_t count) { archive::Scramble(buffer, count); }
 
-bool THelp::DecryptPayload(const std::string& path) { return archive::DecryptPayload(path); }
+bool inspection::THelp::DecryptPayload(const std::string& path) { return archive::DecryptPayload(path); }
 
-bool THelp::UnzipSingle(const std::string& path, const std::string& memberName) {
+bool inspection::THelp::UnzipSingle(const std::string& path, const std::string& memberName) {
     if (!M) return false;
     return archive::UnzipSingle(*M->Zip, path, memberName);
 }
 
-bool THelp::CheckDigest(const std::string& path, const std::string& digest) {
+bool inspection::THelp::CheckDigest(const std::string& path, const std::string& digest) {
     return archive::CheckDigest(path, digest);
 }

@@ -6,7 +6,6 @@
 #include <exception>
 #include <memory>
 
-#include "archive/PayloadCrypto.h"
 #include "archive/ZipBuilder.h"
 #include "inspection/THelp.h"
 #include "install/CopyStep.h"
@@ -17,15 +16,14 @@
 #include "product/SetupFiles.h"
 #include "system/Files.h"
 #include "system/HiddenText.h"
-#include "system/KeptException.h"
 #include "system/OwnFiles.h"
+#include "system/Process.h"
 #include "system/RunLog.h"
 #include "system/SpecialFolders.h"
 #include "wizard/Seams.h"
 #include "wizard/TM.h"
 
 namespace {
-
 
 // The platform's registry error: an exception whose text the wizard shows.
 // (Its own class rather than std::runtime_error, whose message string costs
@@ -39,16 +37,6 @@ private:
     std::string text_;
 };
 
-install::TInstallDirs DirsOf(const TM& m) {
-    install::TInstallDirs d;
-    d.AppDir = m.AppDir;
-    d.DocsDir = m.DocsDir;
-    d.AppDataDir = m.AppDataDir;
-    d.ProjectsDir = m.ProjectsDir;
-    d.LibraryDir = m.LibraryDir;
-    return d;
-}
-
 // "name.ext" -> "name" (the extension after the last dot of the last part)
 std::string WithoutExtension(const std::string& name) {
     size_t dot = name.find_last_of('.');
@@ -57,21 +45,15 @@ std::string WithoutExtension(const std::string& name) {
     return name.substr(0, dot);
 }
 
-// The form's side of the copy step: labels, bars, zip component, and the
-// payload operations of the probe object.
-class TWizardCopyHost : public install::TCopyHost {
+// What the form shows of the copy step: the labels and bars of Pg6, and
+// the presets extraction with its own bar.
+class TWizardCopyProgress : public install::TCopyProgress {
 public:
-    explicit TWizardCopyHost(TM& m) : m_(m), help_(HelpObj ? HelpObj : &own_) {}
+    explicit TWizardCopyProgress(TM& m) : m_(m) {}
 
     void HeaderRead(const ilb::ArchiveHeader& header) override {
         m_.Header = header;
         m_.P->SetMax(int(header.EntryCount));
-    }
-    void PrepareZip(const std::string& stageDir) override {
-        m_.Zip->Password = DecipherText(kArchiveZipPasswordHex);
-        m_.Zip->TempDir = stageDir;
-        m_.Zip->ExtrBaseDir = stageDir;
-        m_.Zip->ExtrOptions |= ExtrOverWrite;
     }
     // Entries can follow each other faster than anyone can read their names:
     // the labels and the bar show the current entry at most every
@@ -80,6 +62,7 @@ public:
     // always the entry the step is at. Pending window messages are processed
     // then too, as the zip component does at its notifications: most entries
     // reach this thread unzipped already, and the window must not freeze.
+    // What a window procedure kept comes out of the pump and ends the step.
     void EntryStarted(uint32_t index, uint32_t count, const std::string& targetName) override {
         index_ = index;
         count_ = count;
@@ -88,7 +71,7 @@ public:
         DWORD now = GetTickCount();
         if (!shownOnce_ || now - lastShown_ >= kShowEveryMs) {
             ShowEntry();
-            ProcessMessages();
+            sys::PumpMessages(sys::TKept::Rethrow);
         }
     }
     void ShowEntry() {
@@ -101,36 +84,11 @@ public:
         m_.Info2->SetCaption(std::to_string(index_) + "/" + std::to_string(count_));
         m_.P->SetPosition(int(index_));
     }
-    static void ProcessMessages() {
-        MSG msg;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            if (msg.message == WM_QUIT) {
-                PostQuitMessage(int(msg.wParam));   // left for the main loop
-                break;
-            }
-            TranslateMessage(&msg);
-            DispatchMessageA(&msg);
-            // what a window procedure kept comes out here and ends the step
-            sys::RethrowKeptException();
-        }
-    }
-    bool UnzipSingle(const std::string& staged, const std::string& member) override {
-        return help_->UnzipSingle(staged, member);
-    }
-    bool CheckDigest(const std::string& staged, const std::string& digest) override {
-        return help_->CheckDigest(staged, digest);
-    }
-    bool CheckComputedDigest(const std::string&, const std::string& md5,
-                             const std::string& digest) override {
-        return ilb::DigestEquals(md5, digest);
-    }
     bool ExtractPresets(const std::string& zipPath) override { return m_.ExtractPresets(zipPath); }
 
 private:
     static constexpr DWORD kShowEveryMs = 250;
     TM& m_;
-    THelp own_;
-    THelp* help_;
     uint32_t index_ = 0, count_ = 0;
     std::string name_;
     bool pending_ = false, shownOnce_ = false;
@@ -140,21 +98,16 @@ private:
 } // namespace
 
 void TM::ComputeInstallDirs() {
-    install::TInstallDirs d = install::ComputeInstallDirs(install::ReadSpecialRoots());
-    D1->SetCaption(install::ShownPath(d.AppDir));
-    AppDir = d.AppDir;
-    D2->SetCaption(install::ShownPath(d.DocsDir));
-    DocsDir = d.DocsDir;
-    D3->SetCaption(install::ShownPath(d.AppDataDir));
-    AppDataDir = d.AppDataDir;
-    ProjectsDir = d.ProjectsDir;
-    LibraryDir = d.LibraryDir;
+    InstallDirs = install::ComputeInstallDirs(install::ReadSpecialRoots());
+    D1->SetCaption(install::ShownPath(AppDir));
+    D2->SetCaption(install::ShownPath(DocsDir));
+    D3->SetCaption(install::ShownPath(AppDataDir));
 }
 
 void TM::CreateDirectoryTree() {
     // shows when the window next paints
     Info2->SetCaption("Creating directories...");
-    install::TStatus st = install::CreateDirectoryTree(DirsOf(*this), DataFolders);
+    install::TStatus st = install::CreateDirectoryTree(InstallDirs, DataFolders);
     if (!st.Ok()) Fail(st.Number(), "directory tree: " + install::Describe(st));
     PauseAfterTreeSeam();
 }
@@ -167,23 +120,24 @@ void TM::CopyFiles() {
     rq.archivePath = ExeDir + product::kArchiveFile;
     rq.setupDir = ExeDir;
     // the scrambler's key is what it makes of a zero byte
-    THelp own;
+    inspection::THelp own;
     uint8_t key = 0;
     (HelpObj ? HelpObj : &own)->Scramble(&key, 1);
     rq.scrambleKey = key;
     rq.update = PrevInstalled;
-    rq.dirs = DirsOf(*this);
+    rq.dirs = InstallDirs;
     rq.dataFolders = &DataFolders;
     rq.zipPassword = DecipherText(kArchiveZipPasswordHex);
-    TWizardCopyHost host(*this);
+    TWizardCopyProgress progress(*this);
+    install::TZipPayloadOps payload(*Zip);   // the form's zip component
     install::TStatus st;
     try {
-        st = install::RunCopyStep(rq, host);
+        st = install::RunCopyStep(rq, progress, payload);
     } catch (...) {
-        host.ShowEntry();
+        progress.ShowEntry();
         throw;
     }
-    host.ShowEntry();
+    progress.ShowEntry();
     if (!st.Ok()) Fail(st.Number(), "copy step: " + install::Describe(st));
 
     // the uninstall entry runs setup.exe from the application directory; an
@@ -226,16 +180,9 @@ bool TM::ExtractPresets(const std::string& ZipPath) {
     presets->Extract();
     // The component raises its end-of-batch notice before Extract returns
     // (also when the library cannot be loaded), so the wait ends here at
-    // the latest: nothing could end it later.
-    MSG msg;
-    while (PresetsBusy && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (msg.message == WM_QUIT) {
-            PostQuitMessage(int(msg.wParam));
-            break;
-        }
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
-    }
+    // the latest: nothing could end it later. What a window procedure kept
+    // meanwhile stays kept for the copy step's next pump.
+    if (PresetsBusy) sys::PumpMessages(sys::TKept::Leave);
     PresetsBusy = false;
 
     presets->OnProgress = nullptr;

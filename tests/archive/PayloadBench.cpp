@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
     WriteFile(dir / "0001bench.dat", ilb::EncryptBytes(zip, s.Passphrase));
     std::string staged = dir / "0001bench.dat";
 
-    THelp help;
+    inspection::THelp help;
     TZipBuilder unz;
     unz.Password = DecipherText(kArchiveZipPasswordHex);
     unz.TempDir = unz.ExtrBaseDir = dir.path() + "out";

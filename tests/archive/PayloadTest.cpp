@@ -10,6 +10,7 @@
 #include "ArchiveTestUtil.h"
 #include "archive/ArchiveFile.h"
 #include "archive/IlbFormat.h"
+#include "archive/Payload.h"
 #include "archive/PayloadCrypto.h"
 #include "archive/ZipBuilder.h"
 #include "inspection/THelp.h"
@@ -46,14 +47,14 @@ protected:
     MessageBoxFn savedBox;
     TempDir dir;
     std::unique_ptr<TM> form;
-    THelp help;
+    inspection::THelp help;
     std::vector<std::string> boxes;
 };
 
 } // namespace
 
 TEST(Scramble, TwiceRestores) {
-    THelp help;
+    inspection::THelp help;
     std::string buf = Noise(64, 9), copy = buf;
     help.Scramble(&copy[0], uint32_t(copy.size()));
     EXPECT_NE(copy, buf);
@@ -67,7 +68,7 @@ TEST(Scramble, TwiceRestores) {
 
 TEST(DecryptPayload, TrueOnlyForTheArchivePassPhraseAndIntactBytes) {
     TempDir dir;
-    THelp help;
+    inspection::THelp help;
     std::string plain = Noise(10000, 5);
     std::string cipher = ilb::EncryptBytes(plain, TEST_PASSPHRASE);
     std::string s = dir / "0001file.bin";
@@ -110,7 +111,7 @@ TEST(DecryptPayload, TrueOnlyForTheArchivePassPhraseAndIntactBytes) {
 
 TEST(CheckDigest, CaseIgnoredAndUnreadableFalse) {
     TempDir dir;
-    THelp help;
+    inspection::THelp help;
     WriteFile(dir / "f", "abc");
     EXPECT_TRUE(help.CheckDigest(dir / "f", "900150983CD24FB0D6963F7D28E17F72"));
     EXPECT_TRUE(help.CheckDigest(dir / "f", "900150983cd24fb0d6963f7d28e17f72"));

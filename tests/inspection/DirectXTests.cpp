@@ -472,7 +472,7 @@ TEST(FakeProvider, FailingInitialisationFails) {
 
 TEST(DirectXText, RealMachine) {
     LetWineDxDiagAnswer();
-    THelp help;
+    inspection::THelp help;
     int32_t major = -1;
     std::string text;
     help.DirectXText(major, text);
@@ -484,7 +484,7 @@ TEST(DirectXText, NothingFoundReadsNotInstalled) {
     TDxDiagProviderRemoved noProvider;
     ASSERT_TRUE(noProvider.Removed());
     TTestSystemDir dir;
-    THelp help;
+    inspection::THelp help;
     int32_t major = -1;
     std::string text;
     help.DirectXText(major, text);
@@ -497,7 +497,7 @@ TEST(DirectXText, FileRulesGiveTheMajorFromThePackedValue) {
     ASSERT_TRUE(noProvider.Removed());
     TTestSystemDir dir;
     dir.AddFixture("mpg2splt", "mpg2splt.ax");
-    THelp help;
+    inspection::THelp help;
     int32_t major = -1;
     std::string text;
     help.DirectXText(major, text);

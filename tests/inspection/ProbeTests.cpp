@@ -41,7 +41,7 @@ TEST_P(IEVersionProbe, ReadsTheVersionVector) {
     case IECase::Dword: RegSetDword(kVersionVector, "IE", 6); break;
     case IECase::Binary: RegSetBinary(kVersionVector, "IE", "6.0000"); break;
     }
-    THelp help;
+    inspection::THelp help;
     int32_t major = 1234;
     std::string text = "previous";
     help.IEVersion(major, text);
@@ -67,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<IECase>& info) { return std::string(info.param.name); });
 
 TEST(IEVersionProbe, ThisMachine) {
-    THelp help;
+    inspection::THelp help;
     int32_t major = 0;
     std::string text;
     help.IEVersion(major, text);
@@ -100,7 +100,7 @@ TEST_P(KLiteProbe, LooksForTheNameInTheUninstallSubkeys) {
         RegCreateKeyHKLM(path);
         cleanups.emplace_back(new TRegKeyCleanup(path));
     }
-    THelp help;
+    inspection::THelp help;
     EXPECT_EQ(help.KLiteInstalled(), c.expected);
 }
 
@@ -119,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(KLiteProbe, MissingUninstallKeyGivesZeroAndCreatesNothing) {
     RegDeleteTreeHKLM(kUninstall);
     ASSERT_FALSE(RegKeyExists(kUninstall));
-    THelp help;
+    inspection::THelp help;
     EXPECT_EQ(help.KLiteInstalled(), 0);
     EXPECT_FALSE(RegKeyExists(kUninstall));
     RegCreateKeyHKLM(kUninstall);  // leave the machine as found

@@ -55,7 +55,7 @@ protected:
         install::TCopyRequest rq = RequestFor(setup, dirs, update);
         rq.membersInMemory = inMemory;
         rq.unzipSide = side;
-        return install::RunCopyStep(rq, *host);
+        return install::RunCopyStep(rq, *host, *host);
     }
     // what the setup folder holds besides the archive
     std::set<std::string> Staged() const {
@@ -374,7 +374,7 @@ TEST_F(CopyStep, ExceptionOnTheHostsSideStopsTheReaderAndLeavesNothingStaged) {
     h.onEntryStarted = [](uint32_t index) {
         if (index == 2) throw std::runtime_error("the labels could not be painted");
     };
-    EXPECT_THROW(install::RunCopyStep(RequestFor(setup, dirs), h), std::runtime_error);
+    EXPECT_THROW(install::RunCopyStep(RequestFor(setup, dirs), h, h), std::runtime_error);
     EXPECT_TRUE(testutil::Exists(dirs.AppDir + "f1.txt"));
     for (int i = 2; i < 6; ++i)
         EXPECT_FALSE(testutil::Exists(dirs.AppDir + "f" + std::to_string(i) + ".txt")) << i;
@@ -406,7 +406,7 @@ TEST_P(CopyHeader, StopsBeforeAnyEntry) {
     if (c.badSignature) bytes[11] = 'X';
     if (!c.missing) testutil::WriteFile(setup + "qptinst.ilb", bytes.substr(0, c.keep));
     TestHost h(dirs);
-    install::TStatus st = install::RunCopyStep(RequestFor(setup, dirs), h);
+    install::TStatus st = install::RunCopyStep(RequestFor(setup, dirs), h, h);
     EXPECT_EQ(st.code, c.code) << install::Describe(st);
     EXPECT_TRUE(h.started.empty());
 }
@@ -480,7 +480,7 @@ TEST_F(CopyStep, DigestRefusedByTheHostForAMemberInMemoryStopsAtThatEntry) {
     testutil::WriteFile(setup + "qptinst.ilb", ArchiveBytes(spec));
     TestHost h(dirs);
     h.refuseComputed = true;
-    install::TStatus st = install::RunCopyStep(RequestFor(setup, dirs), h);
+    install::TStatus st = install::RunCopyStep(RequestFor(setup, dirs), h, h);
     EXPECT_EQ(st.code, Code::DigestDiffers) << install::Describe(st);
     EXPECT_EQ(st.path, setup + "0001first.txt");
     EXPECT_EQ(h.memoryChecks, 1);
@@ -528,7 +528,7 @@ TEST_F(CopyStep, StagedFileCannotBeChangedOrSwappedWhileChecked) {
     // held only where a member is staged as a file (in memory nobody can reach it)
     install::TCopyRequest rq = RequestFor(setup, dirs);
     rq.membersInMemory = false;
-    install::TStatus st = install::RunCopyStep(rq, h);
+    install::TStatus st = install::RunCopyStep(rq, h, h);
     EXPECT_TRUE(st.Ok()) << install::Describe(st);
     EXPECT_EQ(tries, 1);
     EXPECT_EQ(testutil::ReadFile(dirs.AppDir + "Norvex2.exe"), "program");
@@ -541,7 +541,7 @@ TEST_F(CopyStep, SetupFolderThatCannotBeWrittenStagesInAPrivateTempFolder) {
     install::TCopyRequest rq = RequestFor(setup, dirs);
     rq.setupDir = base.path() + "no such folder\\";   // nothing can be created there
     TestHost h(dirs);
-    install::TStatus st = install::RunCopyStep(rq, h);
+    install::TStatus st = install::RunCopyStep(rq, h, h);
     ASSERT_TRUE(st.Ok()) << install::Describe(st);
     char temp[MAX_PATH];
     GetTempPathA(MAX_PATH, temp);

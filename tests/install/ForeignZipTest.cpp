@@ -75,7 +75,7 @@ protected:
         TestHost host(dirs);
         install::TCopyRequest rq = RequestFor(setup, dirs, false);
         rq.membersInMemory = inMemory;
-        return install::RunCopyStep(rq, host).Ok();
+        return install::RunCopyStep(rq, host, host).Ok();
     }
     testutil::TempDir base;
     std::string setup;

@@ -106,38 +106,26 @@ std::set<std::string> ListTree(const std::string& dir) {
 
 void TestHost::HeaderRead(const ilb::ArchiveHeader& header) { entryCount = header.EntryCount; }
 
-void TestHost::PrepareZip(const std::string& dir) { stageDir = dir; }
 
 void TestHost::EntryStarted(uint32_t index, uint32_t count, const std::string& targetName) {
     started.push_back(std::to_string(index) + "/" + std::to_string(count) + " " + targetName);
     if (onEntryStarted) onEntryStarted(index);
 }
 
-bool TestHost::UnzipSingle(const std::string& staged, const std::string& member) {
-    TZipBuilder zip;
-    zip.Unattended = true;
-    zip.Password = S().ZipPassword;
-    zip.ExtrBaseDir = stageDir;
-    zip.ExtrOptions |= ExtrOverWrite;
-    zip.SetZipFileName(staged + ".w");
-    if (zip.Count() != 1) return false;
-    zip.FSpecArgs.assign(1, member);
-    if (zip.Extract() == 0) return false;
-    DeleteFileA((staged + ".w").c_str());
-    return true;
+void TestHost::PrepareUnzip(const std::string& dir, const std::string& password) {
+    stageDir = dir;
+    TZipPayloadOps::PrepareUnzip(dir, password);
 }
 
-bool TestHost::CheckComputedDigest(const std::string&, const std::string& md5,
-                                   const std::string& digest) {
+bool TestHost::CheckComputedDigest(const std::string& md5, const std::string& digest) {
     ++memoryChecks;
-    return !refuseComputed && ilb::DigestEquals(md5, digest);
+    return !refuseComputed && TZipPayloadOps::CheckComputedDigest(md5, digest);
 }
 
 bool TestHost::CheckDigest(const std::string& staged, const std::string& digest) {
     ++fileChecks;
     if (duringCheck) duringCheck(staged);
-    std::string hex;
-    return ilb::Md5HexOfFile(staged, hex) && ilb::DigestEquals(hex, digest);
+    return TZipPayloadOps::CheckDigest(staged, digest);
 }
 
 bool TestHost::ExtractPresets(const std::string& zipPath) {

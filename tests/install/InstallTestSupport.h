@@ -1,6 +1,7 @@
 // Helpers of the install job's tests: installation archives written byte by
-// byte (good ones and damaged ones), a host for the copy step built on the
-// payload chain without the wizard, and listings of folder trees.
+// byte (good ones and damaged ones), a host for the copy step (its progress
+// without the wizard, and the install job's own payload operations on a zip
+// component of its own), and listings of folder trees.
 #pragma once
 #include <windows.h>
 
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "archive/ZipBuilder.h"
 #include "install/CopyStep.h"
 #include "install/Locations.h"
 
@@ -50,19 +52,26 @@ install::TInstallDirs DirsBelow(const std::string& base);
 // Every file and folder below dir (relative; folders end with '\').
 std::set<std::string> ListTree(const std::string& dir);
 
-// The copy step's host without the wizard: the payload chain of the
-// archive library and a zip component of its own. Records what it hears.
-class TestHost : public install::TCopyHost {
+// A zip component that shows no boxes, for the payload operations below.
+struct TestZip {
+    TestZip() { zip.Unattended = true; }
+    TZipBuilder zip;
+};
+
+// The copy step's host without the wizard: its progress, and the install
+// job's payload operations (install::TZipPayloadOps) on a zip component of
+// its own. Records what it hears. Pass it as both, RunCopyStep(rq, h, h).
+class TestHost : private TestZip,
+                 public install::TCopyProgress,
+                 public install::TZipPayloadOps {
 public:
-    explicit TestHost(const install::TInstallDirs& dirs) : dirs_(dirs) {}
+    explicit TestHost(const install::TInstallDirs& dirs) : TZipPayloadOps(zip), dirs_(dirs) {}
     void HeaderRead(const ilb::ArchiveHeader& header) override;
-    void PrepareZip(const std::string& stageDir) override;
     void EntryStarted(uint32_t index, uint32_t count, const std::string& targetName) override;
-    bool UnzipSingle(const std::string& staged, const std::string& member) override;
-    bool CheckDigest(const std::string& staged, const std::string& digest) override;
-    bool CheckComputedDigest(const std::string& staged, const std::string& md5,
-                             const std::string& digest) override;
     bool ExtractPresets(const std::string& zipPath) override;
+    void PrepareUnzip(const std::string& stageDir, const std::string& password) override;
+    bool CheckDigest(const std::string& staged, const std::string& digest) override;
+    bool CheckComputedDigest(const std::string& md5, const std::string& digest) override;
 
     std::vector<std::string> started;   // "0/3 readme.txt" ...
     std::string stageDir;

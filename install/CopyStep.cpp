@@ -121,9 +121,9 @@ TStatus PlaceFromMemory(TPayloadOps& payload, const std::string& staged, const T
 // handed over written out (and let go).
 bool StageZip(TReadEntry& entry, const std::string& wrapped) {
     if (auto* zip = std::get_if<TZipInMemory>(&entry.form)) {
-        bool written = sys::WriteNewFile(wrapped, zip->bytes.data(), zip->bytes.size(), 0);
+        if (!sys::WriteNewFile(wrapped, zip->bytes.data(), zip->bytes.size(), 0)) return false;
         zip->bytes = std::vector<uint8_t>();
-        return written;
+        return true;
     }
     TScratchFile& file = entry.As<TZipInFile>().file;
     if (!MoveFileExA(file.Path().c_str(), wrapped.c_str(), 0)) return false;

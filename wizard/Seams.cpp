@@ -30,7 +30,6 @@ void PauseAfterTreeSeam() {
     CloseHandle(h);
     const std::string go = std::string(marker) + ".go";
     const DWORD start = GetTickCount();
-    while (!sys::IsFile(go) &&
-           GetTickCount() - start < kAfterTreePauseMs)
+    while (!sys::IsFile(go) && GetTickCount() - start < kAfterTreePauseMs)
         Sleep(50);
 }

@@ -72,7 +72,7 @@ protected:
 
     void Entry(const char* location) {
         HKEY k = nullptr;
-        ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, uninstall::kUninstallKey, 0, nullptr, 0,
+        ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, product::kUninstallKey, 0, nullptr, 0,
                                   KEY_ALL_ACCESS, nullptr, &k, nullptr),
                   ERROR_SUCCESS);
         if (location)
@@ -83,7 +83,7 @@ protected:
     }
     bool EntryExists() {
         HKEY k = nullptr;
-        if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, uninstall::kUninstallKey, 0, KEY_READ, &k) !=
+        if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, product::kUninstallKey, 0, KEY_READ, &k) !=
             ERROR_SUCCESS)
             return false;
         RegCloseKey(k);
@@ -124,7 +124,7 @@ void CheckCode(const CodeCase& c) {
             if (location.rfind(mark, 0) == 0)
                 location = folder + location.substr(2);
         Installation();
-        SHDeleteKeyA(HKEY_LOCAL_MACHINE, uninstall::kUninstallKey);
+        SHDeleteKeyA(HKEY_LOCAL_MACHINE, product::kUninstallKey);
         if (c.entry)
             Entry(c.location ? location.c_str() : nullptr);
         boxes.clear();
@@ -315,7 +315,7 @@ TEST_F(Uninstall, ComponentsUnregisterWhileTheirFilesAreThere) {
     ASSERT_TRUE(fixture::MakeFile(app + "wavdest.ax"));
     auto r = uninstall::RunUninstall(uninstall::ResolveUninstallFolders(), {"lame.ax", "wavdest.ax"},
                                      ev);
-    EXPECT_EQ(r.Code, 0);
+    EXPECT_TRUE(r.Status.Ok()) << product::Describe(r.Status);
     EXPECT_EQ(r.InstallLocation, app);
     EXPECT_EQ(unregistered, (std::vector<std::string>{app + "lame.ax", app + "wavdest.ax"}));
     EXPECT_EQ(progress, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));

@@ -33,8 +33,8 @@
 #include <string>
 #include <vector>
 
+#include "install/Errors.h"
 #include "product/Names.h"
-#include "product/StopCodes.h"
 
 namespace install {
 

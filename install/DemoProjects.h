@@ -35,7 +35,7 @@
 #include <cstdint>
 #include <string>
 
-#include "product/StopCodes.h"
+#include "install/Errors.h"
 
 namespace install {
 

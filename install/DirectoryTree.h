@@ -34,9 +34,9 @@
 #include <string>
 #include <vector>
 
+#include "install/Errors.h"
 #include "install/Locations.h"
 #include "product/Names.h"
-#include "product/StopCodes.h"
 #include "system/OwnFolder.h"
 
 namespace install {

@@ -5,6 +5,7 @@
 #include "system/FileOps.h"
 #include "system/Files.h"
 #include "system/PrivateFolder.h"
+#include "system/Process.h"
 #include "system/UniqueHandle.h"
 
 namespace uninstall {
@@ -94,11 +95,9 @@ bool AnsiToOem(const std::string& ansi, std::string& oem) {
 SelfRemovalRequest SelfRemovalRequestFor(const std::string& installLocation) {
     SelfRemovalRequest r;
     r.InstallLocation = installLocation;
+    r.ExePath = sys::ProgramFile();
     char buf[MAX_PATH + 1] = {};
-    DWORD n = GetModuleFileNameA(nullptr, buf, sizeof buf);
-    if (n > 0 && n < sizeof buf)
-        r.ExePath.assign(buf, n);
-    n = GetSystemDirectoryA(buf, sizeof buf);
+    DWORD n = GetSystemDirectoryA(buf, sizeof buf);
     if (n > 0 && n < sizeof buf)
         r.SystemDir = WithSlash(std::string(buf, n));
     n = GetSystemWindowsDirectoryA(buf, sizeof buf);

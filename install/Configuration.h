@@ -1,9 +1,9 @@
 // The application's configuration file and the install-specific values the
 // installer writes into it.
 //
-// File: AppDataDir + "Norvex2.cfg" (names and keys in product/Names.h), an INI text (sections in square
-// brackets, one key=value line per key), read and written through the
-// private-profile functions. The installer does not create it: the archive
+// File: AppDataDir + "Norvex2.cfg" (its name, sections and keys in
+// product/Names.h), an INI text (sections in square brackets, one key=value
+// line per key), read and written through the private-profile functions. The installer does not create it: the archive
 // places it (entry kind 3) and it must exist when the keys are written. Only
 // the ten keys below are set, in this order; every other section, key, line
 // and comment of the file stays as it was, and a key that is already there

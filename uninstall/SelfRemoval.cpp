@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "product/SetupFiles.h"
 #include "system/FileOps.h"
 #include "system/Files.h"
 #include "system/PrivateFolder.h"
@@ -109,7 +110,7 @@ SelfRemovalRequest SelfRemovalRequestFor(const std::string& installLocation) {
 bool IsInstalledSetup(const std::string& exePath, const std::string& installLocation) {
     if (exePath.empty() || installLocation.empty())
         return false;
-    if (lstrcmpiA(NameOf(exePath).c_str(), kTargetFileName) != 0)
+    if (lstrcmpiA(NameOf(exePath).c_str(), product::kSetupFile) != 0)
         return false;
     std::string folder = sys::FolderOf(exePath);
     return !folder.empty() && sys::SamePathText(sys::Widen(folder), sys::Widen(installLocation));

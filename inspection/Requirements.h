@@ -4,11 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "inspection/Errors.h"
 #include "inspection/SystemFigures.h"
 
 namespace inspection {
-class THelp;
-}
+
+class THelp;   // inspection/THelp.h
 
 // The Windows class shown in the "Windows system" row: "2000", "XP",
 // "Vista", "Win7" or "other" (the only failing class).
@@ -25,8 +26,10 @@ struct TRequirementRow {
 };
 
 // Measures all eight rows from figures and the probes of help.
-std::vector<TRequirementRow> MeasureRequirements(ISystemFigures& figures, inspection::THelp& help);
+std::vector<TRequirementRow> MeasureRequirements(ISystemFigures& figures, THelp& help);
 
 // Row 8, the codec pack, decides whether the download is offered; the first
 // seven decide the warning page.
 const size_t kCodecRow = 7;
+
+} // namespace inspection

@@ -17,6 +17,9 @@
 
 namespace install {
 
+using product::Code;
+using product::TStatus;
+
 // A member of at most kInMemoryMember bytes becomes bytes with their MD5
 // digest: such an entry never has a file in the stage folder (the copy step
 // checks and places it from memory).

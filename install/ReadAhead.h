@@ -22,7 +22,7 @@
 
 #include "archive/IlbFormat.h"
 #include "archive/Payload.h"
-#include "install/InstallCodes.h"
+#include "product/StopCodes.h"
 #include "system/Sync.h"
 
 namespace install {
@@ -49,11 +49,11 @@ private:
 // The forms an entry read ahead takes; one of them at a time.
 // The digest or record cannot be used: the copy step stops before the entry.
 struct TRecordFailed {
-    TStatus status;
+    product::TStatus status;
 };
 // The digest and record are good, the payload is not.
 struct TPayloadFailed {
-    TStatus status;
+    product::TStatus status;
 };
 // The reader failed inside (out of memory ...): the copy step throws it.
 struct TReaderFailed {

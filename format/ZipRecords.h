@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "archive/ZipCrypto.h"
+#include "format/ZipCrypto.h"
 
 namespace ilb {
 namespace zipbytes {

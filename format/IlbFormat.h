@@ -1,5 +1,21 @@
 // Layout of the installation archive "qptinst.ilb". Plain C++: no Windows
-// headers, shared by setup.exe and the archive builder.
+// headers, shared by setup.exe, UnzDll.dll and the archive builder.
+//
+// The format folder (format/, namespace ilb) holds everything of the
+// archive and its payload zips that needs no Windows: this layout and its
+// reader, the stored-name rules (StoredNames.cpp), the payload cryptography
+// (PayloadCrypto.h, BitslicedDes.h), the zips' traditional encryption
+// (ZipCrypto.h) and their record fields (ZipRecords.h). It includes nothing
+// of the project but product/.
+//
+// Errors, for every function of the folder: reading an archive answers a
+// ReadStatus (what was wrong, and that reading stopped there); a check
+// answers bool, or a NameProblem where the caller tells the cases apart;
+// the cryptography answers bool (false: the file cannot be read or
+// written, or the pass phrase or the MAC does not match), with the
+// encrypted form as its result where nothing can fail. Bad input never
+// throws: only out of memory (std::bad_alloc) and whatever a caller's own
+// callback throws pass through.
 //
 // File order (integers little-endian):
 //   offset 0    12 bytes  signature "QPT2INSTALL" + one zero byte, plain

@@ -4,12 +4,13 @@ repository itself, and checks its answer and the file and line it names.
 
     check_layers_test.py SCRIPT FIXTURES REPO
 """
+import re
 import subprocess
 import sys
 
 script, fixtures, repo = sys.argv[1:4]
 
-# (tree, exit code, texts that must be in the output)
+# (tree, exit code, texts that must be in the output; re: a pattern per line)
 CASES = [
     (f"{fixtures}/upward", 1, [
         'system/Files.cpp:4: #include "wizard/TM.h": system/ (level 2) includes the higher '
@@ -22,7 +23,7 @@ CASES = [
         'archive/Reader.cpp:1: #include "tools/Builder.h": archive/ includes tools/, which sits '
         'above every layer']),
     (f"{fixtures}/none", 2, ["no layer folder"]),
-    (repo, 0, ["none upward, no cycle", "archive     -> unzdll", "unzdll      -> format"]),
+    (repo, 0, ["none upward, no cycle", r"re:^ +3 archive +->.* unzdll \d+", r"re:^ +2 unzdll +->.* format \d+"]),
 ]
 
 failed = 0
@@ -33,7 +34,11 @@ for tree, code, texts in CASES:
     problems = []
     if run.returncode != code:
         problems.append(f"exit {run.returncode}, expected {code}")
-    problems += [f"missing: {t}" for t in texts if t not in out]
+    def found(t):
+        if t.startswith("re:"):
+            return re.search(t[3:], out, re.MULTILINE) is not None
+        return t in out
+    problems += [f"missing: {t}" for t in texts if not found(t)]
     # the good lines of the upward tree are not named
     if tree.endswith("upward") and "system/Files.cpp:1" in out:
         problems.append("names an include that is allowed")

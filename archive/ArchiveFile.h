@@ -1,20 +1,6 @@
 // The installation archive "qptinst.ilb" as a file on disk, for both of its
 // readers in setup.exe: the header check and the copy step. The format
 // itself (and the one parser of it) is format/IlbFormat.h.
-//
-// archive/ (namespace archive; the zip component keeps the name of the
-// component it stands for, TZipBuilder) is setup.exe's side of the archive.
-// Errors, for every function of archive/: an answer that names what failed,
-// in the form of the part it wraps: the format's ReadStatus for the archive
-// file (below), LibraryCheck for the check of a library
-// (VerifiedLibrary.h), UnzDll.dll's UNZ codes for the zip component's
-// single-member operations and OnMessage for its batches (ZipBuilder.h),
-// and true/false (an empty path) for the payload operations (Payload.h),
-// whose failure the caller turns into its own stop code. Nothing archive/
-// does itself throws: bad input, a missing library and a failed write are
-// answers. An exception that a caller's own callback (an event handler,
-// the message pump) throws while UnzDll.dll works is kept and thrown again
-// once the library has returned.
 #pragma once
 #include <cstdint>
 #include <string>

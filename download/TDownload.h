@@ -33,16 +33,6 @@
 //
 // Other sections and keys are ignored. The file may be at most
 // kInfoFileMaxBytes long; the installer at most "size".
-//
-// Errors, for every function of download/: the frame reports to the user
-// itself, in its labels and its own box (ShowBox), and to nobody else: the
-// wizard receives no result. Below it, each check answers a value that
-// names the result (TPackNameCheck, TSignatureCheck with the system's
-// codes, -1 for a size that is no number), and the HTTP client reports a
-// failed transfer once, through OnError with the text to show. Nothing is
-// thrown for bad input, a network failure or a refused file; an exception
-// in the frame's window procedure is kept for the message loop
-// (sys::KeepCurrentException), never thrown through the system's frames.
 #pragma once
 #include <windows.h>
 

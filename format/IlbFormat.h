@@ -6,16 +6,7 @@
 // reader, the stored-name rules (StoredNames.cpp), the payload cryptography
 // (PayloadCrypto.h, BitslicedDes.h), the zips' traditional encryption
 // (ZipCrypto.h) and their record fields (ZipRecords.h). It includes nothing
-// of the project but product/.
-//
-// Errors, for every function of the folder: reading an archive answers a
-// ReadStatus (what was wrong, and that reading stopped there); a check
-// answers bool, or a NameProblem where the caller tells the cases apart;
-// the cryptography answers bool (false: the file cannot be read or
-// written, or the pass phrase or the MAC does not match), with the
-// encrypted form as its result where nothing can fail. Bad input never
-// throws: only out of memory (std::bad_alloc) and whatever a caller's own
-// callback throws pass through.
+// of the project but product/. Its error contract: format/Errors.h.
 //
 // File order (integers little-endian):
 //   offset 0    12 bytes  signature "QPT2INSTALL" + one zero byte, plain

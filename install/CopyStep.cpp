@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "archive/Payload.h"
-#include "archive/PayloadCrypto.h"
+#include "format/PayloadCrypto.h"
 #include "archive/ZipBuilder.h"
 #include "install/Placement.h"
 #include "install/ReadAhead.h"

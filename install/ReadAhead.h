@@ -20,7 +20,7 @@
 #include <variant>
 #include <vector>
 
-#include "archive/IlbFormat.h"
+#include "format/IlbFormat.h"
 #include "archive/Payload.h"
 #include "product/StopCodes.h"
 #include "system/Sync.h"

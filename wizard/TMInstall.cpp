@@ -158,6 +158,10 @@ bool TM::ExtractPresets(const std::string& ZipPath) {
     // the presets component, owned by the form while it works
     std::unique_ptr<TZipBuilder> presets(new TZipBuilder(this));
     presets->TempDir = Zip ? Zip->TempDir : ExeDir;
+    if (Zip) {   // on the form's thread like the form's component
+        presets->PumpMessages = Zip->PumpMessages;
+        presets->ShowBox = Zip->ShowBox;
+    }
     presets->ExtrBaseDir = AppDir + "presets";
     presets->ExtrOptions |= ExtrOverWrite;
     presets->SetZipFileName(ZipPath);

@@ -47,6 +47,14 @@ std::function<void()> Guarded(std::function<void()> handler) {
     };
 }
 
+// COM on the wizard's thread, started once and ended by FormDestroy.
+bool ApartmentStarted = false;
+
+void StartApartment() {
+    if (!ApartmentStarted)
+        ApartmentStarted = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
+}
+
 std::string ModuleFileName() {
     char buf[MAX_PATH * 2];
     DWORD n = GetModuleFileNameA(nullptr, buf, sizeof(buf));
@@ -76,8 +84,10 @@ TM::TM(const char* commandLine) {
     dynamic_cast<ui::TFlatButton&>(*LMDSpeedButton5).OnClick = Guarded([this] { LMDSpeedButton5Click(LMDSpeedButton5); });
     dynamic_cast<ui::TFlatButton&>(*LMDSpeedButton9).OnClick = Guarded([this] { Repair(LMDSpeedButton9); });
 
-    // 2. COM for this thread, a single-threaded apartment
-    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    // 2. COM for this thread, a single-threaded apartment; nothing of the
+    // first page needs it, so a form made first page first starts it after
+    // its first paint, before any click
+    Form->AfterFirstPaint([] { StartApartment(); });
     // 3.-8.
     SkipRun = true;
     PrevInstalled = false;
@@ -183,7 +193,12 @@ void TM::RepaintNow() {
 
 void TM::FormShow(void*) { Btn1->SetEnabled(true); }
 
-void TM::FormDestroy(void*) { CoUninitialize(); }
+void TM::FormDestroy(void*) {
+    if (ApartmentStarted) {
+        ApartmentStarted = false;
+        CoUninitialize();
+    }
+}
 
 void TM::FormClose(void*, TCloseAction& Action) { Action = CanClose ? caFree : caNone; }
 

@@ -13,6 +13,8 @@
 
 #include "inspection/SystemFigures.h"
 
+namespace inspection {
+
 namespace {
 
 // {A65B8071-3BFE-4213-9A5B-491DA4461CA7}
@@ -243,3 +245,5 @@ HRESULT GetDirectXVersion(DWORD* packed, char* text, int textLength) {
     FormatDirectXVersion(major, minor, letter, packed, text, textLength);
     return 0;
 }
+
+} // namespace inspection

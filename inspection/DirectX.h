@@ -12,7 +12,11 @@
 #include <windows.h>
 #include <cstdint>
 
+#include "inspection/Errors.h"
+
 struct IDxDiagProvider;
+
+namespace inspection {
 
 // Fills packed (when given) and text (when given and textLength > 0, at most
 // textLength - 1 characters, always terminated, e.g. "9.0c"). Returns 0, or
@@ -48,3 +52,5 @@ int CompareVersion64(ULONGLONG first, ULONGLONG second);
 // packed value and the text of a found version.
 void FormatDirectXVersion(DWORD major, DWORD minor, char letter, DWORD* packed, char* text,
                           int textLength);
+
+} // namespace inspection

@@ -5,11 +5,12 @@
 #include <cstdlib>
 
 #include "inspection/RegistryRead.h"
+#include "product/Names.h"
+#include "system/Process.h"
+
+namespace inspection {
 
 namespace {
-const char* const kAppUninstallKey =
-    "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Corvana II";
-
 // The number at the start of text as strtol reads it (blanks, sign, digits;
 // no digits gives 0).
 int32_t StrtolNumber(const std::string& text) {
@@ -18,13 +19,13 @@ int32_t StrtolNumber(const std::string& text) {
 } // namespace
 
 std::string ReadInstalledVersion() {
-    TRegKey key(kAppUninstallKey);
+    TRegKey key(product::kUninstallKey);
     if (!key.IsOpen())
         return std::string();
     std::string value;
     // A value of another type than a string means no usable earlier
     // installation, just as a missing one.
-    if (key.ReadString("DisplayVersion", value) != TRegKey::TRead::Ok)
+    if (sys::ReadRegString(key.Get(), product::kValueDisplayVersion, value) != sys::TRegRead::Ok)
         return std::string();
     return value;
 }
@@ -61,3 +62,5 @@ bool ParseInstalledVersion(const std::string& text, TInstalledVersion& v) {
     v.Build = StrtolNumber(tail);
     return v.Major != -1 && v.Minor != -1 && v.Build != -1;
 }
+
+} // namespace inspection

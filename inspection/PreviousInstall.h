@@ -4,6 +4,10 @@
 #include <cstdint>
 #include <string>
 
+#include "inspection/Errors.h"
+
+namespace inspection {
+
 // The "DisplayVersion" of the uninstall entry; empty when there is no entry
 // or the value is missing, empty or not a string.
 std::string ReadInstalledVersion();
@@ -16,3 +20,5 @@ struct TInstalledVersion {
 // semantics, -1 where the text is too short to hold it. true when all three
 // were read.
 bool ParseInstalledVersion(const std::string& text, TInstalledVersion& version);
+
+} // namespace inspection

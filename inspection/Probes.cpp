@@ -5,11 +5,15 @@
 #include "inspection/DirectX.h"
 #include "inspection/RegistryRead.h"
 #include "inspection/THelp.h"
+#include "system/Process.h"
 
+namespace inspection {
 namespace {
 const char* const kIEVersionKey = "Software\\Microsoft\\Internet Explorer\\Version Vector";
-const char* const kUninstallKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+// the system's list of programs, where the codec pack has its entry
+const char* const kProgramsListKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
 } // namespace
+} // namespace inspection
 
 int32_t LeadingDecimal(const std::string& text) {
     // "11.0000" is Internet Explorer 11: the whole leading number counts, not
@@ -28,7 +32,7 @@ int32_t LeadingDecimal(const std::string& text) {
 void THelp::DirectXText(int32_t& major, std::string& text) {
     DWORD packed = 0;
     char buffer[10] = {};
-    if (FAILED(GetDirectXVersion(&packed, buffer, sizeof buffer))) {
+    if (FAILED(inspection::GetDirectXVersion(&packed, buffer, sizeof buffer))) {
         text = "unknown";
         major = 0;
     } else if (packed == 0) {
@@ -43,19 +47,19 @@ void THelp::DirectXText(int32_t& major, std::string& text) {
 void THelp::IEVersion(int32_t& major, std::string& text) {
     text = "unknown";
     major = 0;
-    TRegKey key(kIEVersionKey);
+    inspection::TRegKey key(inspection::kIEVersionKey);
     if (!key.IsOpen())
         return;
     std::string value;
-    TRegKey::TRead read = key.ReadString("IE", value);
-    if (read != TRegKey::TRead::Ok && read != TRegKey::TRead::Missing)
+    const sys::TRegRead read = sys::ReadRegString(key.Get(), "IE", value);
+    if (read != sys::TRegRead::Ok && read != sys::TRegRead::Missing)
         return;  // unreadable value: keep "unknown" and 0
     text = value;
     major = LeadingDecimal(text);
 }
 
 int THelp::KLiteInstalled() {
-    TRegKey key(kUninstallKey);
+    inspection::TRegKey key(inspection::kProgramsListKey);
     if (!key.IsOpen())
         return 0;
     for (const std::string& name : key.SubkeyNames())

@@ -7,6 +7,8 @@
 
 #include "system/UniqueHandle.h"
 
+namespace inspection {
+
 // An open key under HKEY_LOCAL_MACHINE, closed when the object goes.
 class TRegKey {
 public:
@@ -17,10 +19,8 @@ public:
 
     bool IsOpen() const { return bool(key_); }
 
-    enum class TRead { Ok, Missing, WrongType, Error };
-    // A string value (REG_SZ or REG_EXPAND_SZ, not expanded), cut at its
-    // first zero. A missing value gives Missing and the empty text.
-    TRead ReadString(const std::string& name, std::string& value) const;
+    // the open key (null when it is not open), for sys::ReadRegString
+    HKEY Get() const { return key_.get(); }
 
     // The names of all subkeys, in the order the registry returns them.
     std::vector<std::string> SubkeyNames() const;
@@ -28,3 +28,5 @@ public:
 private:
     sys::TRegHandle key_;
 };
+
+} // namespace inspection

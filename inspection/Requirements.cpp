@@ -4,7 +4,9 @@
 
 #include "inspection/THelp.h"
 
-std::vector<TRequirementRow> MeasureRequirements(ISystemFigures& figures, THelp& help) {
+namespace inspection {
+
+std::vector<TRequirementRow> MeasureRequirements(ISystemFigures& figures, ::THelp& help) {
     std::vector<TRequirementRow> rows;
     auto add = [&rows](std::string value, bool failed, const char* failText) {
         TRequirementRow r;
@@ -42,3 +44,5 @@ std::vector<TRequirementRow> MeasureRequirements(ISystemFigures& figures, THelp&
     rows.back().hasValue = false;
     return rows;
 }
+
+} // namespace inspection

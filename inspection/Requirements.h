@@ -4,9 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "inspection/Errors.h"
 #include "inspection/SystemFigures.h"
 
 class THelp;
+
+namespace inspection {
 
 // The Windows class shown in the "Windows system" row: "2000", "XP",
 // "Vista", "Win7" or "other" (the only failing class).
@@ -23,8 +26,10 @@ struct TRequirementRow {
 };
 
 // Measures all eight rows from figures and the probes of help.
-std::vector<TRequirementRow> MeasureRequirements(ISystemFigures& figures, THelp& help);
+std::vector<TRequirementRow> MeasureRequirements(ISystemFigures& figures, ::THelp& help);
 
 // Row 8, the codec pack, decides whether the download is offered; the first
 // seven decide the warning page.
 const size_t kCodecRow = 7;
+
+} // namespace inspection

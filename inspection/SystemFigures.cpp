@@ -1,5 +1,7 @@
 #include "inspection/SystemFigures.h"
 
+namespace inspection {
+
 namespace {
 
 class TWindowsFigures : public ISystemFigures {
@@ -57,3 +59,5 @@ ISystemFigures& RealSystemFigures() {
 }
 
 ISystemFigures* SystemFigures = &RealSystemFigures();
+
+} // namespace inspection

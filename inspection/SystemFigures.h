@@ -7,6 +7,8 @@
 #include <windows.h>
 #include <cstdint>
 
+namespace inspection {
+
 struct TDisplayMode {
     DWORD Width = 0;          // pixels across
     DWORD Height = 0;         // pixels down
@@ -40,3 +42,5 @@ ISystemFigures& RealSystemFigures();
 
 // Where the program reads its figures; never null.
 extern ISystemFigures* SystemFigures;
+
+} // namespace inspection

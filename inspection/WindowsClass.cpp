@@ -1,5 +1,7 @@
 #include "inspection/Requirements.h"
 
+namespace inspection {
+
 std::string WindowsClass(const TOsVersion& v) {
     if (v.Platform == VER_PLATFORM_WIN32_NT && v.Major == 5 && v.Minor == 0)
         return "2000";
@@ -12,3 +14,5 @@ std::string WindowsClass(const TOsVersion& v) {
         return "Win7";
     return "other";
 }
+
+} // namespace inspection

@@ -6,6 +6,8 @@
 
 namespace install {
 
+using namespace product;
+
 std::vector<TConfigValue> ConfigurationValues(const std::string& docsDir,
                                               const std::string& appDataDir) {
     std::vector<TConfigValue> values;

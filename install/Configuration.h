@@ -1,9 +1,9 @@
 // The application's configuration file and the install-specific values the
 // installer writes into it.
 //
-// File: AppDataDir + "Norvex2.cfg", an INI text (sections in square
-// brackets, one key=value line per key), read and written through the
-// private-profile functions. The installer does not create it: the archive
+// File: AppDataDir + "Norvex2.cfg" (its name, sections and keys in
+// product/Names.h), an INI text (sections in square brackets, one key=value
+// line per key), read and written through the private-profile functions. The installer does not create it: the archive
 // places it (entry kind 3) and it must exist when the keys are written. Only
 // the ten keys below are set, in this order; every other section, key, line
 // and comment of the file stays as it was, and a key that is already there
@@ -30,48 +30,19 @@
 //
 // This header needs no Windows; Configuration.cpp writes the file.
 #pragma once
-#include <array>
-#include <cstdint>
 #include <string>
 #include <vector>
 
-#include "install/InstallCodes.h"
+#include "install/Errors.h"
+#include "product/Names.h"
 
 namespace install {
-
-const char* const kConfigFileName = "Norvex2.cfg";
-const char* const kLocationsSection = "Locations";
-const char* const kFavoritesSection = "Favorites";
-const char* const kOptionsSection = "Options";
-
-// What a value is built on.
-enum class ConfigBase { DocsDir, AppDataDir, None };
-
-struct TConfigKey {
-    const char* Section;
-    const char* Key;
-    ConfigBase Base;
-    const char* Tail;   // appended to the base
-};
-
-inline constexpr std::array<TConfigKey, 10> kConfigKeys{{
-    {kLocationsSection, "cache", ConfigBase::DocsDir, "cache\\"},
-    {kLocationsSection, "temp", ConfigBase::DocsDir, "temp\\"},
-    {kLocationsSection, "prj", ConfigBase::DocsDir, "Projects\\"},
-    {kLocationsSection, "lib", ConfigBase::DocsDir, "Library\\"},
-    {kLocationsSection, "bbo", ConfigBase::AppDataDir, "bbobjects.bblib"},
-    {kLocationsSection, "lrl", ConfigBase::AppDataDir, "lrtemplates.lrtlib"},
-    {kLocationsSection, "sfc", ConfigBase::AppDataDir, "fontcache.sfif"},
-    {kFavoritesSection, "Dir1", ConfigBase::DocsDir, ""},
-    {kFavoritesSection, "Dir2", ConfigBase::DocsDir, "Library"},
-    {kOptionsSection, "RunOnce", ConfigBase::None, "1"},
-}};
 
 struct TConfigValue {
     std::string Section, Key, Value;
 };
 
-// The ten values for these directories, in the order of kConfigKeys.
+// The ten values for these directories, in the order of product::kConfigKeys.
 std::vector<TConfigValue> ConfigurationValues(const std::string& docsDir,
                                               const std::string& appDataDir);
 
@@ -79,6 +50,6 @@ std::vector<TConfigValue> ConfigurationValues(const std::string& docsDir,
 // ConfigFileMissing (39) with the file's path when it is not there, or with
 // the key and the system's error when a key cannot be written (the keys
 // before it stay written).
-TStatus WriteConfiguration(const std::string& appDataDir, const std::string& docsDir);
+product::TStatus WriteConfiguration(const std::string& appDataDir, const std::string& docsDir);
 
 } // namespace install

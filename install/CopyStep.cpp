@@ -17,6 +17,9 @@
 
 namespace install {
 
+using product::Code;
+using product::TStatus;
+
 namespace {
 // The installed name of an entry in this system's code page (the reader has
 // refused every name that has no place there).

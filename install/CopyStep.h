@@ -38,7 +38,7 @@
 
 #include "archive/IlbFormat.h"
 #include "install/DirectoryTree.h"
-#include "install/InstallCodes.h"
+#include "product/StopCodes.h"
 #include "install/Locations.h"
 #include "install/ReadAhead.h"
 
@@ -86,7 +86,7 @@ struct TCopyRequest {
 
 // Runs the copy step over every entry. Ok, or the code of the first stop
 // with the path it concerns.
-TStatus RunCopyStep(const TCopyRequest& request, TCopyHost& host);
+product::TStatus RunCopyStep(const TCopyRequest& request, TCopyHost& host);
 
 // Where the entries are staged.
 class TStageFolder {

@@ -8,6 +8,8 @@
 
 namespace install {
 
+using namespace product;
+
 std::string ChangeFileExt(const std::string& path, const std::string& extension) {
     const size_t dot = path.find_last_of(".\\/:");
     if (dot == std::string::npos || path[dot] != '.')

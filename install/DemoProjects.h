@@ -35,7 +35,7 @@
 #include <cstdint>
 #include <string>
 
-#include "install/InstallCodes.h"
+#include "install/Errors.h"
 
 namespace install {
 
@@ -70,7 +70,7 @@ std::string ChangeFileExt(const std::string& path, const std::string& extension)
 // DemoLibraryMissing 43, DemoNoExport 44, DemoConversionFailed 45, with the
 // library's or the second song's path) nothing has been deleted or copied:
 // the MP3 files are still in place.
-TStatus PrepareDemoProjects(const std::string& appDir, const std::string& projectsDir,
+product::TStatus PrepareDemoProjects(const std::string& appDir, const std::string& projectsDir,
                             HWND owner);
 
 } // namespace install

@@ -10,24 +10,7 @@
 
 namespace install {
 
-const TTreeFolder kDirectoryTree[kTreeSize] = {
-    {Root::AppDir, "", Code::TreeAppDir},
-    {Root::DocsDir, "", Code::TreeDocsDir},
-    {Root::AppDataDir, "", Code::TreeAppDataDir},
-    {Root::AppDir, "Data", Code::TreeData},
-    {Root::AppDir, "presets", Code::TreePresets},
-    {Root::DocsDir, "cache", Code::TreeCache},
-    {Root::DocsDir, "cache\\A", Code::TreeCacheA},
-    {Root::DocsDir, "cache\\E", Code::TreeCacheE},
-    {Root::DocsDir, "cache\\P", Code::TreeCacheP},
-    {Root::DocsDir, "cache\\V", Code::TreeCacheV},
-    {Root::DocsDir, "Library", Code::TreeLibrary},
-    {Root::DocsDir, "Projects", Code::TreeProjects},
-    {Root::DocsDir, "temp", Code::TreeTemp},
-    {Root::ProjectsDir, "demo1", Code::TreeDemo1},
-    {Root::ProjectsDir, "demo2", Code::TreeDemo2},
-    {Root::ProjectsDir, "demo5", Code::TreeDemo2},
-};
+using namespace product;
 
 const std::string& RootText(const TInstallDirs& dirs, Root root) {
     switch (root) {
@@ -112,7 +95,7 @@ bool GrantAccessRights(const TDataFolders& held, const std::string& folder) {
 
 TStatus CreateDirectoryTree(const TInstallDirs& dirs, TDataFolders& held) {
     held.Release();
-    for (size_t row = 0; row < kTreeSize; ++row) {
+    for (size_t row = 0; row < kDirectoryTree.size(); ++row) {
         const TTreeStep step{RootText(dirs, kDirectoryTree[row].root) +
                                  kDirectoryTree[row].relative,
                              kDirectoryTree[row].code};

@@ -1,7 +1,8 @@
-// The folder tree of an installation, created before the first file is
-// placed. Each row is made with all missing parents and must exist as a
-// folder afterwards; each has its own code so a stop tells which folder is
-// missing. Folders that exist already are left as they are (an update).
+// The folder tree of an installation (product::kDirectoryTree), created
+// before the first file is placed. Each row is made with all missing parents
+// and must exist as a folder afterwards; each has its own code so a stop
+// tells which folder is missing. Folders that exist already are left as they
+// are (an update).
 //
 //   #   folder                     code
 //   1   AppDir                     16
@@ -33,33 +34,25 @@
 #include <string>
 #include <vector>
 
-#include "install/InstallCodes.h"
+#include "install/Errors.h"
 #include "install/Locations.h"
+#include "product/Names.h"
 #include "system/OwnFolder.h"
 
 namespace install {
 
 // the install text a folder hangs below
-enum class Root { AppDir, DocsDir, AppDataDir, ProjectsDir, LibraryDir };
-const std::string& RootText(const TInstallDirs& dirs, Root root);
-
-struct TTreeFolder {
-    Root root;
-    const char* relative;   // empty: the root itself
-    Code code;
-};
-constexpr size_t kTreeSize = 16;
-extern const TTreeFolder kDirectoryTree[kTreeSize];
+const std::string& RootText(const TInstallDirs& dirs, product::Root root);
 
 struct TTreeStep {
     std::string path;   // root text followed directly by the relative name
-    Code code;
+    product::Code code;
 };
 // The sixteen folders in creation order, with their codes.
 std::vector<TTreeStep> DirectoryTreePlan(const TInstallDirs& dirs);
 
 // true for the rows in the shared data folders (documents, application data)
-bool IsDataFolderRow(const TTreeFolder& folder);
+bool IsDataFolderRow(const product::TTreeFolder& folder);
 
 // The data folders of the tree, each opened as itself and held with its
 // row's code. Moving it lets the folders go.
@@ -67,15 +60,15 @@ class TDataFolders {
 public:
     // Opens path as a folder of its own and holds it; the row's code with
     // the cause when it is not.
-    TStatus Hold(const std::string& path, Code code);
+    product::TStatus Hold(const std::string& path, product::Code code);
     // Checks, right before something is written into folder (a path of a
     // held folder, with its final backslash), that its path still leads to
     // the held folder; Ok for a folder that is not held here. A refusal
     // carries the folder's row code and the cause.
-    TStatus Recheck(const std::string& folder) const;
+    product::TStatus Recheck(const std::string& folder) const;
     // Recheck of every held folder, in the tree's order: Ok, or the first
     // refusal.
-    TStatus RecheckAll() const;
+    product::TStatus RecheckAll() const;
     // the handle of a held folder (access list and attributes); null when
     // the folder is not held
     HANDLE HandleOf(const std::string& folder) const;
@@ -85,7 +78,7 @@ public:
 private:
     struct THeld {
         sys::TOwnFolder folder;
-        Code code;
+        product::Code code;
     };
     const THeld* Find(const std::string& folder) const;
     std::vector<THeld> held_;
@@ -102,9 +95,9 @@ bool GrantAccessRights(const TDataFolders& held, const std::string& folder);
 // with its code and path (the rows after it are not attempted). Each data
 // folder row is opened as itself right after it is made and held in held;
 // a link or a folder that leads elsewhere stops the walk with its code.
-TStatus CreateDirectoryTree(const TInstallDirs& dirs, TDataFolders& held);
+product::TStatus CreateDirectoryTree(const TInstallDirs& dirs, TDataFolders& held);
 // The same, letting the folders go at the end (tests of the tree alone).
-inline TStatus CreateDirectoryTree(const TInstallDirs& dirs) {
+inline product::TStatus CreateDirectoryTree(const TInstallDirs& dirs) {
     TDataFolders held;
     return CreateDirectoryTree(dirs, held);
 }

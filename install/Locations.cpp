@@ -1,11 +1,11 @@
 #include "install/Locations.h"
 
+#include "product/Names.h"
 #include "system/SpecialFolders.h"
 
 namespace install {
 
-const char* const kAppFolderName = "Corvana II";
-const char* const kDataFolderName = "Norvex2";
+using namespace product;
 
 TSpecialRoots ReadSpecialRoots() {
     TSpecialRoots r;
@@ -20,8 +20,8 @@ TInstallDirs ComputeInstallDirs(const TSpecialRoots& roots) {
     d.AppDir = roots.ProgramFiles + "\\" + kAppFolderName + "\\";
     d.DocsDir = roots.CommonDocuments + "\\" + kDataFolderName + "\\";
     d.AppDataDir = roots.CommonAppData + "\\" + kDataFolderName + "\\";
-    d.ProjectsDir = d.DocsDir + "Projects\\";
-    d.LibraryDir = d.DocsDir + "Library\\";
+    d.ProjectsDir = d.DocsDir + kProjectsFolder + "\\";
+    d.LibraryDir = d.DocsDir + kLibraryFolder + "\\";
     return d;
 }
 

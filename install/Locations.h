@@ -6,11 +6,6 @@
 
 namespace install {
 
-// the folder names below the shell's special folders (the uninstall builds
-// the same names)
-extern const char* const kAppFolderName;    // "Corvana II" below program files
-extern const char* const kDataFolderName;   // "Norvex2" below shared documents and application data
-
 // The shell's special folders the roots hang below (empty when unresolved).
 struct TSpecialRoots {
     std::string ProgramFiles;      // CSIDL_PROGRAM_FILES

@@ -2,6 +2,8 @@
 
 namespace install {
 
+using product::Root;
+
 const TKindRule kKindRules[kKindRuleCount] = {
     {1, Action::Move, Root::AppDir, "", nullptr, true},
     {2, Action::Move, Root::AppDir, "Data\\", nullptr, false},

@@ -37,7 +37,7 @@ const char* ActionName(Action a);
 struct TKindRule {
     uint32_t kind;
     Action action;
-    Root root;
+    product::Root root;
     const char* folder;         // below root, with its final backslash (or empty)
     const char* secondFolder;   // MoveAndCopy only
     bool inUpdate;              // installed in an update too

@@ -17,6 +17,9 @@
 
 namespace install {
 
+using product::Code;
+using product::TStatus;
+
 bool TakeMemberIntoMemory(archive::TMemberExtractor& unzip, TReadEntry& e) {
     uint32_t dosDate = 0;
     if (!unzip.ExtractToMemory(e.zipBytes.data(), e.zipBytes.size(), ilb::StoredNameText(e.record),

@@ -62,7 +62,7 @@
 
 #include "archive/IlbFormat.h"
 #include "archive/Payload.h"
-#include "install/InstallCodes.h"
+#include "product/StopCodes.h"
 #include "system/Sync.h"
 
 namespace install {
@@ -95,7 +95,7 @@ struct TReadEntry {
         Thrown,         // the reader failed inside (out of memory ...): `error`
     };
     State state = State::Thrown;
-    TStatus status;
+    product::TStatus status;
     std::string digest;
     ilb::EntryRecord record{};
     TScratchFile zip;      // Ready: the decrypted zip, unless member is set

@@ -6,21 +6,12 @@
 #include <shobjidl.h>
 #include <wrl/client.h>
 
+#include "product/Names.h"
 #include "system/Files.h"
 
 using Microsoft::WRL::ComPtr;
 
 namespace install {
-
-const char* const kProgramGroupName = "Corvana II";
-
-const TShortcut kShortcuts[kShortcutCount] = {
-    {LinkFolder::Desktop, "Corvana", "Norvex2.exe", ""},
-    {LinkFolder::Group, "Corvana 2", "Norvex2.exe", ""},
-    {LinkFolder::Group, "Help", "norvex2.chm", ""},
-    {LinkFolder::Group, "ReadMe", "readme.txt", ""},
-    {LinkFolder::Group, "Uninstall", "setup.exe", "/u"},
-};
 
 namespace {
 std::wstring Wide(const std::string& s) {
@@ -32,7 +23,7 @@ std::wstring Wide(const std::string& s) {
 
 LinkResult CreateShortcut(const std::string& folder, const std::string& target,
                           const std::string& linkName, const std::string& arguments) {
-    const std::string linkPath = folder + "\\" + linkName + ".lnk";
+    const std::string linkPath = folder + "\\" + linkName + product::kLinkExtension;
     if (sys::IsFile(linkPath)) DeleteFileA(linkPath.c_str());
     if (!sys::IsFile(target)) return LinkResult::TargetMissing;
 

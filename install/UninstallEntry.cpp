@@ -2,31 +2,14 @@
 
 #include <string>
 
-#include "install/Locations.h"
 #include "system/RunLog.h"
 #include "system/UniqueHandle.h"
 
 namespace install {
 
-const char* const kUninstallKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Corvana II";
-
-const char* const kValueInstallLocation = "InstallLocation";
-const char* const kValueDisplayName = "DisplayName";
-const char* const kValueDisplayIcon = "DisplayIcon";
-const char* const kValueUninstallString = "UninstallString";
-const char* const kValueDisplayVersion = "DisplayVersion";
-const char* const kValuePublisher = "Publisher";
-const char* const kValueURLInfoAbout = "URLInfoAbout";
-const char* const kValueHelpLink = "HelpLink";
-const char* const kValueURLUpdateInfo = "URLUpdateInfo";
-const char* const kValueNoModify = "NoModify";
-const char* const kValueNoRepair = "NoRepair";
-const char* const kValueInstallDate = "InstallDate";
+using namespace product;
 
 namespace {
-const char* const kPublisher = "Dravik";
-const char* const kMainProgram = "Norvex2.exe";
-const char* const kUninstallCommand = "setup.exe /u";
 
 TEntryValue Text(const char* name, std::string text) { return {name, REG_SZ, std::move(text), 0}; }
 TEntryValue Number(const char* name, DWORD n) { return {name, REG_DWORD, std::string(), n}; }
@@ -45,9 +28,9 @@ std::string InstallDateText(const SYSTEMTIME& d) {
 std::vector<TEntryValue> UninstallValues(const TEntryInputs& in) {
     return {
         Text(kValueInstallLocation, in.appDir),
-        Text(kValueDisplayName, kAppFolderName),
+        Text(kValueDisplayName, kDisplayName),
         Text(kValueDisplayIcon, in.appDir + kMainProgram),
-        Text(kValueUninstallString, in.appDir + kUninstallCommand),
+        Text(kValueUninstallString, in.appDir + kSetupFile + " " + kUninstallSwitch),
         Text(kValueDisplayVersion, in.version),
         Text(kValuePublisher, kPublisher),
         Text(kValueURLInfoAbout, in.url),

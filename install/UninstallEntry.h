@@ -1,12 +1,11 @@
 // The application's uninstall entry: the record of an installation in the
-// system's list of programs. Detection of an earlier version reads its
+// system's list of programs, under the key and value names of
+// product/Names.h. Detection of an earlier version reads its
 // "DisplayVersion"; the uninstall reads "InstallLocation" and removes the key.
 //
-// Key: HKEY_LOCAL_MACHINE\Software\Microsoft\Windows\CurrentVersion
-//      \Uninstall\Corvana II, opened with full access and created when
-//      missing. A 32-bit program on 64-bit Windows writes it into the 32-bit
-//      registry view, where the list of programs looks for 32-bit programs
-//      (no view flags).
+// The key is opened with full access and created when missing. A 32-bit
+// program on 64-bit Windows writes it into the 32-bit registry view, where
+// the list of programs looks for 32-bit programs (no view flags).
 // Values, written in this order (existing ones overwritten, others left):
 //   #   name               type       data
 //   1   InstallLocation    REG_SZ     AppDir, with its final backslash
@@ -28,26 +27,10 @@
 #include <string>
 #include <vector>
 
-#include "install/InstallCodes.h"
+#include "install/Errors.h"
+#include "product/Names.h"
 
 namespace install {
-
-// below HKEY_LOCAL_MACHINE
-extern const char* const kUninstallKey;
-
-// the value names, each defined once
-extern const char* const kValueInstallLocation;
-extern const char* const kValueDisplayName;
-extern const char* const kValueDisplayIcon;
-extern const char* const kValueUninstallString;
-extern const char* const kValueDisplayVersion;
-extern const char* const kValuePublisher;
-extern const char* const kValueURLInfoAbout;
-extern const char* const kValueHelpLink;
-extern const char* const kValueURLUpdateInfo;
-extern const char* const kValueNoModify;
-extern const char* const kValueNoRepair;
-extern const char* const kValueInstallDate;
 
 struct TEntryInputs {
     std::string appDir;      // with its final backslash
@@ -63,7 +46,7 @@ struct TEntryValue {
     DWORD number = 0;        // REG_DWORD data
 };
 
-constexpr size_t kUninstallValueCount = 12;
+constexpr size_t kUninstallValueCount = product::kUninstallValues.size();
 // The twelve values in writing order.
 std::vector<TEntryValue> UninstallValues(const TEntryInputs& in);
 
@@ -73,6 +56,6 @@ std::string InstallDateText(const SYSTEMTIME& date);
 // Opens (or creates) the key and writes the values in order. UninstallKey
 // when the key cannot be had; Unnumbered, with the value's name as the path,
 // when a value cannot be written.
-TStatus WriteUninstallEntry(const std::vector<TEntryValue>& values);
+product::TStatus WriteUninstallEntry(const std::vector<TEntryValue>& values);
 
 } // namespace install

@@ -1,34 +1,13 @@
-// The application's self-registering components and the one operation that
-// registers or unregisters one of them: load the file by its full path, call
-// its standard entry point, unload it again. Nothing stays loaded between
-// calls and nothing is cached.
+// The one operation that registers or unregisters a self-registering
+// component (the application's list is product::kComponents): load the file
+// by its full path, call its standard entry point, unload it again. Nothing
+// stays loaded between calls and nothing is cached.
 #pragma once
 #include <windows.h>
 
-#include <array>
-#include <cstdint>
 #include <string>
 
 namespace sys {
-
-// One component of the application. Every caller walks the list in its
-// order, naming each file as the application directory + File.
-struct TComponent {
-    const char* File;           // file name in the application directory
-    const char* RepairLabel;    // the repair list's row text
-    int32_t InstallErrorCode;   // fatal-error code when a fresh install cannot register it
-};
-
-// The fixed component list. The two Norvex plugins share label and code:
-// only their position tells them apart.
-inline constexpr std::array<TComponent, 6> kComponents{{
-    {"lame.ax", "Register audio encoder", 41},
-    {"wavdest.ax", "Register audio type converter", 42},
-    {"norvex2.dll", "Register Norvex plugin", 46},
-    {"qpt2aud.dll", "Register Norvex plugin", 46},
-    {"l3codecx.ax", "Register L3codec", 47},
-    {"qpt2shlext.dll", "Register QPT2ShellExtension", 51},
-}};
 
 // The two standard entry points of a self-registering component
 // (HRESULT __stdcall (void)).

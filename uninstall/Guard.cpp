@@ -1,10 +1,12 @@
 #include "uninstall/Guard.h"
 
+#include "product/Names.h"
+
 namespace uninstall {
 
-namespace {
+using product::Code;
 
-const char kOwnFolderName[] = "\\Norvex2";
+namespace {
 
 // the folders an install location must lie in, or never in
 const int kCsidlWindows = 0x24;
@@ -18,19 +20,6 @@ char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 } // namespace
-
-const char* GuardCodeText(GuardCode c) {
-    switch (c) {
-    case GuardCode::Ok: return "a folder of its own";
-    case GuardCode::NoFolderOfItsOwn:
-        return "no folder of its own (too short, not a full local path, a drive root, or a "
-               "protected folder or one containing it)";
-    case GuardCode::WindowsFolder: return "the Windows folder";
-    case GuardCode::ProgramsFolder: return "the shared Start-menu programs folder";
-    case GuardCode::ProgramFilesFolder: return "the program-files folder";
-    }
-    return "?";
-}
 
 std::string ComparablePath(const std::string& path) {
     if (path.size() < 3 || !IsLetter(path[0]) || path[1] != ':' ||
@@ -82,10 +71,10 @@ bool IsStrictlyInside(const std::string& path, const std::string& folder) {
     return IsDriveRoot(f) || p[f.size()] == '\\';
 }
 
-GuardCode CheckInstallLocation(const std::string& location, const ProtectedPaths& protectedPaths,
+Code CheckInstallLocation(const std::string& location, const ProtectedPaths& protectedPaths,
                                bool fixedDrive) {
     if (location.size() < 3)
-        return GuardCode::NoFolderOfItsOwn;
+        return Code::LocationNotOwn;
     auto protectedPath = [&](size_t i) -> const std::string& {
         static const std::string none;
         return i < protectedPaths.size() ? protectedPaths[i] : none;
@@ -97,7 +86,7 @@ GuardCode CheckInstallLocation(const std::string& location, const ProtectedPaths
 
     std::string loc = ComparablePath(location);
     if (loc.empty() || IsDriveRoot(loc))
-        return GuardCode::NoFolderOfItsOwn;
+        return Code::LocationNotOwn;
     for (size_t i = 0; i < kProtectedFolderCount; ++i) {
         std::string p = ComparablePath(protectedPath(i));
         if (!p.empty() && p == loc)
@@ -105,7 +94,7 @@ GuardCode CheckInstallLocation(const std::string& location, const ProtectedPaths
     }
     for (size_t i = 0; i < kProtectedFolderCount; ++i)
         if (IsStrictlyInside(protectedPath(i), loc))
-            return GuardCode::NoFolderOfItsOwn;
+            return Code::LocationNotOwn;
 
     // only where an install can have put it
     bool inProgramFiles = false;
@@ -116,22 +105,22 @@ GuardCode CheckInstallLocation(const std::string& location, const ProtectedPaths
             continue;
         if ((csidl == kCsidlWindows || csidl == kCsidlProfiles || csidl == kCsidlProfile) &&
             IsStrictlyInside(loc, folder))
-            return GuardCode::NoFolderOfItsOwn;
+            return Code::LocationNotOwn;
         if ((csidl == kCsidlProgramFiles || csidl == kCsidlProgramFilesX86) &&
             IsStrictlyInside(loc, folder))
             inProgramFiles = true;
     }
     if (!inProgramFiles || !fixedDrive)
-        return GuardCode::NoFolderOfItsOwn;
-    return GuardCode::Ok;
+        return Code::LocationNotOwn;
+    return Code::Ok;
 }
 
 OwnFolders OwnFoldersFrom(const std::string& commonDocuments, const std::string& commonAppData) {
     OwnFolders own;
     if (!commonDocuments.empty())
-        own.Documents = commonDocuments + kOwnFolderName;
+        own.Documents = commonDocuments + "\\" + product::kDataFolderName;
     if (!commonAppData.empty())
-        own.ApplicationData = commonAppData + kOwnFolderName;
+        own.ApplicationData = commonAppData + "\\" + product::kDataFolderName;
     return own;
 }
 

@@ -23,57 +23,47 @@
 // deletion only happens when the opened entry sits exactly at the path
 // named (system/FileOps.h).
 #pragma once
-#include <cstdint>
+#include <cstddef>
 #include <string>
 #include <vector>
 
+#include "product/StopCodes.h"
+
 namespace uninstall {
-
-// Codes of a refused install location (the program's fatal-error codes).
-enum class GuardCode : int32_t {
-    Ok = 0,
-    NoFolderOfItsOwn = 32,   // too short, not a full local path, a drive root,
-                             // or another protected folder or one containing it
-    WindowsFolder = 33,      // the Windows folder
-    ProgramsFolder = 34,     // the shared Start-menu programs folder
-    ProgramFilesFolder = 35, // the program-files folder
-};
-
-// What a refused install location is, for the run's log.
-const char* GuardCodeText(GuardCode c);
 
 // A shell special folder the uninstall never removes, nor any folder that
 // contains it. Code: the guard's code when the install location is this
-// folder in any spelling.
+// folder in any spelling (32 to 35, product/StopCodes.h; product::CodeText
+// says what a refused location is, for the run's log).
 struct ProtectedFolder {
     int Csidl;
     const char* Name;
-    GuardCode Code;
+    product::Code Code;
 };
 
 // The protected folders by CSIDL number. The first three are the ones the
 // install location is compared with first, in this order.
 inline constexpr ProtectedFolder kProtectedFolders[] = {
-    {0x24, "CSIDL_WINDOWS", GuardCode::WindowsFolder},
-    {0x17, "CSIDL_COMMON_PROGRAMS", GuardCode::ProgramsFolder},
-    {0x26, "CSIDL_PROGRAM_FILES", GuardCode::ProgramFilesFolder},
-    {0x25, "CSIDL_SYSTEM", GuardCode::NoFolderOfItsOwn},
-    {0x29, "CSIDL_SYSTEMX86", GuardCode::NoFolderOfItsOwn},
-    {0x2A, "CSIDL_PROGRAM_FILESX86", GuardCode::NoFolderOfItsOwn},
-    {0x2B, "CSIDL_PROGRAM_FILES_COMMON", GuardCode::NoFolderOfItsOwn},
-    {0x2C, "CSIDL_PROGRAM_FILES_COMMONX86", GuardCode::NoFolderOfItsOwn},
-    {0x23, "CSIDL_COMMON_APPDATA", GuardCode::NoFolderOfItsOwn},
-    {0x2E, "CSIDL_COMMON_DOCUMENTS", GuardCode::NoFolderOfItsOwn},
-    {0x19, "CSIDL_COMMON_DESKTOPDIRECTORY", GuardCode::NoFolderOfItsOwn},
-    {0x16, "CSIDL_COMMON_STARTMENU", GuardCode::NoFolderOfItsOwn},
-    {0x3E, "CSIDL_PROFILES", GuardCode::NoFolderOfItsOwn},
-    {0x28, "CSIDL_PROFILE", GuardCode::NoFolderOfItsOwn},
-    {0x05, "CSIDL_PERSONAL", GuardCode::NoFolderOfItsOwn},
-    {0x10, "CSIDL_DESKTOPDIRECTORY", GuardCode::NoFolderOfItsOwn},
-    {0x02, "CSIDL_PROGRAMS", GuardCode::NoFolderOfItsOwn},
-    {0x0B, "CSIDL_STARTMENU", GuardCode::NoFolderOfItsOwn},
-    {0x1A, "CSIDL_APPDATA", GuardCode::NoFolderOfItsOwn},
-    {0x1C, "CSIDL_LOCAL_APPDATA", GuardCode::NoFolderOfItsOwn},
+    {0x24, "CSIDL_WINDOWS", product::Code::LocationIsWindows},
+    {0x17, "CSIDL_COMMON_PROGRAMS", product::Code::LocationIsPrograms},
+    {0x26, "CSIDL_PROGRAM_FILES", product::Code::LocationIsProgramFiles},
+    {0x25, "CSIDL_SYSTEM", product::Code::LocationNotOwn},
+    {0x29, "CSIDL_SYSTEMX86", product::Code::LocationNotOwn},
+    {0x2A, "CSIDL_PROGRAM_FILESX86", product::Code::LocationNotOwn},
+    {0x2B, "CSIDL_PROGRAM_FILES_COMMON", product::Code::LocationNotOwn},
+    {0x2C, "CSIDL_PROGRAM_FILES_COMMONX86", product::Code::LocationNotOwn},
+    {0x23, "CSIDL_COMMON_APPDATA", product::Code::LocationNotOwn},
+    {0x2E, "CSIDL_COMMON_DOCUMENTS", product::Code::LocationNotOwn},
+    {0x19, "CSIDL_COMMON_DESKTOPDIRECTORY", product::Code::LocationNotOwn},
+    {0x16, "CSIDL_COMMON_STARTMENU", product::Code::LocationNotOwn},
+    {0x3E, "CSIDL_PROFILES", product::Code::LocationNotOwn},
+    {0x28, "CSIDL_PROFILE", product::Code::LocationNotOwn},
+    {0x05, "CSIDL_PERSONAL", product::Code::LocationNotOwn},
+    {0x10, "CSIDL_DESKTOPDIRECTORY", product::Code::LocationNotOwn},
+    {0x02, "CSIDL_PROGRAMS", product::Code::LocationNotOwn},
+    {0x0B, "CSIDL_STARTMENU", product::Code::LocationNotOwn},
+    {0x1A, "CSIDL_APPDATA", product::Code::LocationNotOwn},
+    {0x1C, "CSIDL_LOCAL_APPDATA", product::Code::LocationNotOwn},
 };
 inline constexpr size_t kProtectedFolderCount =
     sizeof(kProtectedFolders) / sizeof(kProtectedFolders[0]);
@@ -104,7 +94,7 @@ bool IsStrictlyInside(const std::string& path, const std::string& folder);
 // profile (CSIDL_PROFILES, CSIDL_PROFILE), and a folder not strictly inside
 // a program-files folder, or on a drive that is not fixed (fixedDrive: the
 // location's drive is a fixed one, as GetDriveType tells).
-GuardCode CheckInstallLocation(const std::string& location, const ProtectedPaths& protectedPaths,
+product::Code CheckInstallLocation(const std::string& location, const ProtectedPaths& protectedPaths,
                                bool fixedDrive);
 
 // The install's own folders: the documents directory and the application

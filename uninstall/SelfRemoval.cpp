@@ -2,9 +2,11 @@
 
 #include <vector>
 
+#include "product/SetupFiles.h"
 #include "system/FileOps.h"
 #include "system/Files.h"
 #include "system/PrivateFolder.h"
+#include "system/Process.h"
 #include "system/UniqueHandle.h"
 
 namespace uninstall {
@@ -94,11 +96,9 @@ bool AnsiToOem(const std::string& ansi, std::string& oem) {
 SelfRemovalRequest SelfRemovalRequestFor(const std::string& installLocation) {
     SelfRemovalRequest r;
     r.InstallLocation = installLocation;
+    r.ExePath = sys::ProgramFile();
     char buf[MAX_PATH + 1] = {};
-    DWORD n = GetModuleFileNameA(nullptr, buf, sizeof buf);
-    if (n > 0 && n < sizeof buf)
-        r.ExePath.assign(buf, n);
-    n = GetSystemDirectoryA(buf, sizeof buf);
+    DWORD n = GetSystemDirectoryA(buf, sizeof buf);
     if (n > 0 && n < sizeof buf)
         r.SystemDir = WithSlash(std::string(buf, n));
     n = GetSystemWindowsDirectoryA(buf, sizeof buf);
@@ -110,7 +110,7 @@ SelfRemovalRequest SelfRemovalRequestFor(const std::string& installLocation) {
 bool IsInstalledSetup(const std::string& exePath, const std::string& installLocation) {
     if (exePath.empty() || installLocation.empty())
         return false;
-    if (lstrcmpiA(NameOf(exePath).c_str(), kTargetFileName) != 0)
+    if (lstrcmpiA(NameOf(exePath).c_str(), product::kSetupFile) != 0)
         return false;
     std::string folder = sys::FolderOf(exePath);
     return !folder.empty() && sys::SamePathText(sys::Widen(folder), sys::Widen(installLocation));

@@ -48,7 +48,6 @@ struct SelfRemovalPaths {
 // buffer of 260 characters with its terminating zero).
 inline constexpr size_t kBatchPathLimit = 260;
 inline constexpr char kBatchFileName[] = "_del.bat";
-inline constexpr char kTargetFileName[] = "setup.exe";
 // Tries to delete the target before the batch gives up, one second apart.
 inline constexpr int kBatchTries = 60;
 

@@ -8,30 +8,22 @@
 #include "system/FileOps.h"
 #include "system/Files.h"
 #include "system/OwnFolder.h"
+#include "system/Process.h"
 #include "system/RunLog.h"
 #include "system/SpecialFolders.h"
 #include "system/UniqueHandle.h"
 
 namespace uninstall {
 
-namespace {
+using product::Code;
+using product::TStatus;
 
-// A string value of an open key; empty when missing or not a string.
-std::string ReadString(HKEY key, const char* name) {
-    DWORD type = 0, size = 0;
-    if (RegQueryValueExA(key, name, nullptr, &type, nullptr, &size) != ERROR_SUCCESS ||
-        (type != REG_SZ && type != REG_EXPAND_SZ) || size == 0)
-        return {};
-    std::vector<char> buf(size + 1, 0);
-    if (RegQueryValueExA(key, name, nullptr, &type, (BYTE*)buf.data(), &size) != ERROR_SUCCESS)
-        return {};
-    return std::string(buf.data());
-}
+namespace {
 
 std::string ReadConfig(const std::string& file, const char* key) {
     std::vector<char> buf(kConfigValueMax, 0);
-    DWORD n = GetPrivateProfileStringA(kLocationsSection, key, "", buf.data(), (DWORD)buf.size(),
-                                       file.c_str());
+    DWORD n = GetPrivateProfileStringA(product::kLocationsSection, key, "", buf.data(),
+                                       (DWORD)buf.size(), file.c_str());
     return std::string(buf.data(), n);
 }
 
@@ -52,37 +44,41 @@ UninstallResult RunUninstall(const UninstallFolders& folders,
                              const std::vector<std::string>& componentFiles,
                              const UninstallEvents& ev) {
     UninstallResult r;
+    const std::string keyPath = std::string("HKLM\\") + product::kUninstallKey;
 
     // the uninstall entry: read the install location, then the key goes
     {
         sys::TRegHandle key;
-        LONG err = RegOpenKeyExA(HKEY_LOCAL_MACHINE, kUninstallKey, 0, KEY_ALL_ACCESS, key.put());
+        LONG err = RegOpenKeyExA(HKEY_LOCAL_MACHINE, product::kUninstallKey, 0, KEY_ALL_ACCESS,
+                                 key.put());
         if (err != ERROR_SUCCESS) {
-            r.Code = (int32_t)UninstallCode::NoUninstallKey;
-            r.Cause = std::string("the uninstall entry HKLM\\") + kUninstallKey +
-                      " cannot be opened: " + sys::SystemErrorText((DWORD)err);
+            r.Status = TStatus::Fail(Code::NoUninstallKey, keyPath,
+                                     "the uninstall entry " + keyPath + " cannot be opened: " +
+                                         sys::SystemErrorText((DWORD)err));
             return r;
         }
         ev.Progress(1);
-        r.InstallLocation = ReadString(key.get(), kInstallLocationValue);
+        // a missing value, or one that is not a string, reads as empty
+        sys::ReadRegString(key.get(), product::kValueInstallLocation, r.InstallLocation);
         if (r.InstallLocation.empty()) {
-            r.Code = (int32_t)UninstallCode::NoInstallLocation;
-            r.Cause = std::string("the uninstall entry has no \"") + kInstallLocationValue + "\"";
+            r.Status = TStatus::Fail(Code::NoInstallLocation, keyPath,
+                                     std::string("the uninstall entry has no \"") +
+                                         product::kValueInstallLocation + "\"");
             return r;
         }
     }
-    LSTATUS deleted = SHDeleteKeyA(HKEY_LOCAL_MACHINE, kUninstallKey);
+    LSTATUS deleted = SHDeleteKeyA(HKEY_LOCAL_MACHINE, product::kUninstallKey);
     sys::RunLog("install location \"" + r.InstallLocation + "\"; uninstall entry " +
                 (deleted == ERROR_SUCCESS ? std::string("deleted")
                                           : "not deleted: " + sys::SystemErrorText(deleted)));
 
     const std::string root = r.InstallLocation.substr(0, 3);
     const bool fixedDrive = GetDriveTypeA(root.c_str()) == DRIVE_FIXED;
-    GuardCode guard = CheckInstallLocation(r.InstallLocation, folders.Protected, fixedDrive);
-    if (guard != GuardCode::Ok) {
-        r.Code = (int32_t)guard;
-        r.Cause = "the install location \"" + r.InstallLocation + "\" is refused: " +
-                  GuardCodeText(guard);
+    const Code guard = CheckInstallLocation(r.InstallLocation, folders.Protected, fixedDrive);
+    if (guard != Code::Ok) {
+        r.Status = TStatus::Fail(guard, r.InstallLocation,
+                                 "the install location \"" + r.InstallLocation +
+                                     "\" is refused: " + product::CodeText(guard));
         return r;
     }
 
@@ -96,7 +92,7 @@ UninstallResult RunUninstall(const UninstallFolders& folders,
 
     // what the configuration file names, only inside the install's own folders
     const OwnFolders own = OwnFoldersFrom(folders.CommonDocuments, folders.CommonAppData);
-    const std::string cfg = folders.CommonAppData + kConfigFile;
+    const std::string cfg = own.ApplicationData + "\\" + product::kConfigFileName;
     // a configuration file reached through a link is someone else's: what it
     // names is not looked at
     const sys::FolderCheck dataFolder = own.ApplicationData.empty()
@@ -113,8 +109,9 @@ UninstallResult RunUninstall(const UninstallFolders& folders,
         };
         // The projects folder goes only on the user's Yes: a folder value
         // that names or holds it waits for the answer.
-        const std::string projects = ReadConfig(cfg, "prj");
-        const std::string ownProjects = own.Documents.empty() ? "" : own.Documents + "\\Projects";
+        const std::string projects = ReadConfig(cfg, product::kProjectsKey);
+        const std::string ownProjects =
+            own.Documents.empty() ? "" : own.Documents + "\\" + product::kProjectsFolder;
         std::vector<std::string> waiting;
         auto holdsProjects = [&](const std::string& value) {
             return (!projects.empty() && NamesOrContains(value, projects)) ||
@@ -136,43 +133,40 @@ UninstallResult RunUninstall(const UninstallFolders& folders,
             else
                 keep(value);
         };
-        std::string value = ReadConfig(cfg, "cache");
-        ev.Progress(3);
-        if (!value.empty())
-            removeFolder(value);
-        value = ReadConfig(cfg, "temp");
-        ev.Progress(4);
-        if (!value.empty())
-            removeFolder(value);
-        value = ReadConfig(cfg, "lib");
-        ev.Progress(5);
-        if (!value.empty())
-            removeFolder(value);
-        value = projects;
-        bool yes = false;
-        if (!value.empty()) {
-            // a folder that would be kept anyway is not asked about
-            bool inside = IsInsideOwnFolders(value, own);
-            yes = inside && ev.ConfirmProjects();
-            ev.Progress(6);
-            if (!inside)
-                keep(value);
-            else if (yes)
-                RemoveTree(value, ev.Row);
-        }
-        for (const std::string& w : waiting) {
-            if (yes) {
-                RemoveTree(w, ev.Row);
-            } else {
-                sys::RunLog("kept \"" + w + "\": it holds the projects folder, and the user did "
-                            "not agree that the projects go");
-                ev.Row(kKeptRowPrefix + w);
+        auto removeProjects = [&](int position) {
+            bool yes = false;
+            if (!projects.empty()) {
+                // a folder that would be kept anyway is not asked about
+                const bool inside = IsInsideOwnFolders(projects, own);
+                yes = inside && ev.ConfirmProjects();
+                ev.Progress(position);
+                if (!inside)
+                    keep(projects);
+                else if (yes)
+                    RemoveTree(projects, ev.Row);
             }
-        }
-        for (auto [key, position] : {std::pair{"bbo", 7}, {"lrl", 8}, {"sfc", 9}}) {
-            value = ReadConfig(cfg, key);
-            ev.Progress(position);
-            if (!value.empty())
+            for (const std::string& w : waiting) {
+                if (yes) {
+                    RemoveTree(w, ev.Row);
+                } else {
+                    sys::RunLog("kept \"" + w + "\": it holds the projects folder, and the user "
+                                "did not agree that the projects go");
+                    ev.Row(kKeptRowPrefix + w);
+                }
+            }
+        };
+        for (const TConfigRemoval& item : kConfigRemovals) {
+            if (item.Item == ConfigItem::Projects) {
+                removeProjects(item.Position);
+                continue;
+            }
+            const std::string value = ReadConfig(cfg, item.Key);
+            ev.Progress(item.Position);
+            if (value.empty())
+                continue;
+            if (item.Item == ConfigItem::Folder)
+                removeFolder(value);
+            else
                 deleteFile(value);
         }
     }
@@ -185,16 +179,20 @@ UninstallResult RunUninstall(const UninstallFolders& folders,
         LogDeletion(own.Documents, sys::RemoveDirectoryNoFollow(own.Documents));
     ev.Progress(12);
 
-    if (!folders.CommonDesktop.empty()) {
-        const std::string link = folders.CommonDesktop + kDesktopLink;
-        LogDeletion(link, sys::DeleteFileNoFollow(link));
+    // the shortcuts: the desktop link, the group's links, the group
+    const std::string group = folders.CommonPrograms.empty()
+                                  ? std::string()
+                                  : folders.CommonPrograms + "\\" + product::kProgramGroupName;
+    for (const product::TShortcut& link : product::kShortcuts) {
+        const std::string& folder =
+            link.folder == product::LinkFolder::Desktop ? folders.CommonDesktop : group;
+        if (folder.empty())
+            continue;
+        const std::string path = folder + "\\" + link.linkName + product::kLinkExtension;
+        LogDeletion(path, sys::DeleteFileNoFollow(path));
     }
-    if (!folders.CommonPrograms.empty()) {
-        const std::string group = folders.CommonPrograms + kProgramGroup;
-        for (const char* link : kGroupLinks)
-            LogDeletion(group + link, sys::DeleteFileNoFollow(group + link));
+    if (!group.empty())
         LogDeletion(group, sys::RemoveDirectoryNoFollow(group));
-    }
     return r;
 }
 

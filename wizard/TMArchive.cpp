@@ -3,6 +3,7 @@
 // codes 1-4 and shows the archive's version and date on Pg2.
 #include "archive/ArchiveFile.h"
 #include "product/SetupFiles.h"
+#include "product/StopCodes.h"
 #include "archive/Payload.h"
 #include "archive/ZipBuilder.h"
 #include "inspection/THelp.h"
@@ -13,13 +14,13 @@ namespace {
 // The header check's stop for each way the header read can end.
 struct HeaderStop {
     ilb::ReadStatus status;
-    int32_t code;
+    product::Code code;
 };
 constexpr HeaderStop kHeaderStops[] = {
-    {ilb::ReadStatus::Missing, 1},         // no archive beside setup.exe
-    {ilb::ReadStatus::ShortSignature, 2},  // fewer than 12 signature bytes
-    {ilb::ReadStatus::BadSignature, 3},    // signature differs
-    {ilb::ReadStatus::ShortHeader, 4},     // fewer than 24 header bytes
+    {ilb::ReadStatus::Missing, product::Code::HeaderArchiveMissing},
+    {ilb::ReadStatus::ShortSignature, product::Code::HeaderShortSignature},
+    {ilb::ReadStatus::BadSignature, product::Code::HeaderBadSignature},
+    {ilb::ReadStatus::ShortHeader, product::Code::HeaderShort},
 };
 
 } // namespace
@@ -29,8 +30,9 @@ void TM::CheckArchiveHeader() {
     ilb::ReadStatus st = archive::ReadArchiveHeader(ExeDir + product::kArchiveFile, header);
     if (st != ilb::ReadStatus::Ok) {
         for (const HeaderStop& stop : kHeaderStops)
-            if (stop.status == st) CriticalError(stop.code);
-        CriticalError(4);  // the header reader has no other ending
+            if (stop.status == st) CriticalError(int(stop.code));
+        // the header reader has no other ending
+        CriticalError(int(product::Code::HeaderShort));
     }
     Header = header;
     if (Version) Version->SetCaption(ilb::VersionText(Header));

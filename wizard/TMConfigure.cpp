@@ -10,6 +10,7 @@
 #include "install/Configuration.h"
 #include "install/DemoProjects.h"
 #include "install/DirectoryTree.h"
+#include "product/Names.h"
 #include "system/ComponentRegistration.h"
 #include "system/NtfsHelp.h"
 #include "system/RunLog.h"
@@ -36,18 +37,18 @@ void TM::Configure() {
         Info2->SetCaption(kConfigurationText);
         RepaintNow();
         CheckDataFolders();
-        const install::TStatus config = install::WriteConfiguration(AppDataDir, DocsDir);
+        const product::TStatus config = install::WriteConfiguration(AppDataDir, DocsDir);
         if (!config.Ok())
-            Fail(config.Number(), install::Describe(config));
-        sys::RunLog("configuration file " + AppDataDir + install::kConfigFileName +
+            Fail(config.Number(), product::Describe(config));
+        sys::RunLog("configuration file " + AppDataDir + product::kConfigFileName +
                     ": keys written");
-        for (const sys::TComponent& c : sys::kComponents)
+        for (const product::TComponent& c : product::kComponents)
             if (!RegisterComponent(AppDir + c.File, true))
-                Fail(c.InstallErrorCode, "component " + AppDir + c.File + " not registered");
+                Fail(int(c.InstallErrorCode), "component " + AppDir + c.File + " not registered");
     } else {
         // an update keeps its configuration file and goes on whatever a
         // component reports: the earlier installation registered them
-        for (const sys::TComponent& c : sys::kComponents)
+        for (const product::TComponent& c : product::kComponents)
             RegisterComponent(AppDir + c.File, true);
     }
 
@@ -80,9 +81,9 @@ void TM::Configure() {
 }
 
 void TM::CheckDataFolders() {
-    const install::TStatus st = DataFolders.RecheckAll();
+    const product::TStatus st = DataFolders.RecheckAll();
     if (!st.Ok())
-        Fail(st.Number(), install::Describe(st));
+        Fail(st.Number(), product::Describe(st));
 }
 
 void TM::PrepareDemoProjects() {
@@ -90,9 +91,9 @@ void TM::PrepareDemoProjects() {
     Info2->SetCaption(kConfigurationText);
     RepaintNow();
     CheckDataFolders();
-    const install::TStatus demo = install::PrepareDemoProjects(AppDir, ProjectsDir, Handle());
+    const product::TStatus demo = install::PrepareDemoProjects(AppDir, ProjectsDir, Handle());
     if (!demo.Ok())
-        Fail(demo.Number(), install::Describe(demo));
+        Fail(demo.Number(), product::Describe(demo));
     sys::RunLog("demo projects in " + ProjectsDir + ": songs converted");
 }
 

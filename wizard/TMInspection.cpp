@@ -21,20 +21,21 @@ void TM::SetRowStatus(bool& flag, int row, const std::string& failText, bool fai
 void TM::CheckSystemRequirements(bool& problems, bool& codecMissing) {
     bool sysProblems = false;
     bool codec = false;
-    std::vector<TRequirementRow> rows = MeasureRequirements(*SystemFigures, *HelpObj);
+    std::vector<inspection::TRequirementRow> rows =
+        inspection::MeasureRequirements(*inspection::SystemFigures, *HelpObj);
     for (size_t i = 0; i < rows.size(); ++i) {
-        const TRequirementRow& r = rows[i];
+        const inspection::TRequirementRow& r = rows[i];
         if (r.hasValue)
             Sys->SetCell(int(i), kValueColumn, r.value);
-        SetRowStatus(i == kCodecRow ? codec : sysProblems, int(i), r.failText, r.failed);
+        SetRowStatus(i == inspection::kCodecRow ? codec : sysProblems, int(i), r.failText, r.failed);
     }
     problems = sysProblems;
     codecMissing = codec;
 }
 
 bool TM::ParseInstalledVersion() {
-    TInstalledVersion v;
-    bool ok = ::ParseInstalledVersion(PrevVersion, v);
+    inspection::TInstalledVersion v;
+    bool ok = inspection::ParseInstalledVersion(PrevVersion, v);
     PrevMajor = v.Major;
     PrevMinor = v.Minor;
     PrevBuild = v.Build;
@@ -42,7 +43,7 @@ bool TM::ParseInstalledVersion() {
 }
 
 bool TM::DetectPreviousInstallation() {
-    PrevVersion = ReadInstalledVersion();
+    PrevVersion = inspection::ReadInstalledVersion();
     if (PrevVersion.empty())
         return false;
     ParseInstalledVersion();

@@ -14,6 +14,7 @@
 #include "install/Locations.h"
 #include "install/Shortcuts.h"
 #include "install/UninstallEntry.h"
+#include "product/Names.h"
 #include "product/SetupFiles.h"
 #include "system/Files.h"
 #include "system/HiddenText.h"
@@ -154,8 +155,8 @@ void TM::ComputeInstallDirs() {
 void TM::CreateDirectoryTree() {
     // shows when the window next paints
     Info2->SetCaption("Creating directories...");
-    install::TStatus st = install::CreateDirectoryTree(DirsOf(*this), DataFolders);
-    if (!st.Ok()) Fail(st.Number(), "directory tree: " + install::Describe(st));
+    product::TStatus st = install::CreateDirectoryTree(DirsOf(*this), DataFolders);
+    if (!st.Ok()) Fail(st.Number(), "directory tree: " + product::Describe(st));
     PauseAfterTreeSeam();
 }
 
@@ -176,7 +177,7 @@ void TM::CopyFiles() {
     rq.dataFolders = &DataFolders;
     rq.zipPassword = DecipherText(kArchiveZipPasswordHex);
     TWizardCopyHost host(*this);
-    install::TStatus st;
+    product::TStatus st;
     try {
         st = install::RunCopyStep(rq, host);
     } catch (...) {
@@ -184,7 +185,7 @@ void TM::CopyFiles() {
         throw;
     }
     host.ShowEntry();
-    if (!st.Ok()) Fail(st.Number(), "copy step: " + install::Describe(st));
+    if (!st.Ok()) Fail(st.Number(), "copy step: " + product::Describe(st));
 
     // the uninstall entry runs setup.exe from the application directory; an
     // existing copy is replaced even when it is read-only or hidden. Both
@@ -272,8 +273,8 @@ void TM::WriteUninstallEntry() {
     in.version = Version->Caption();
     in.url = kHomePageUrl;
     GetLocalTime(&in.today);
-    install::TStatus st = install::WriteUninstallEntry(install::UninstallValues(in));
-    if (st.code == install::Code::UninstallKey) Fail(st.Number(), "uninstall entry: " + install::Describe(st));
+    product::TStatus st = install::WriteUninstallEntry(install::UninstallValues(in));
+    if (st.code == product::Code::UninstallKey) Fail(st.Number(), "uninstall entry: " + product::Describe(st));
     if (!st.Ok())   // no number of its own: raised like the platform's registry error
         throw ERegistryException("Failed to set data for '" + st.path + "'");
     if (PrevInstalled) return;   // an update leaves the shortcuts as they are
@@ -281,14 +282,14 @@ void TM::WriteUninstallEntry() {
     bool groupReady = false;
     const std::string desktop = GetSpecialFolder(CsidlCommonDesktopDirectory);
     const std::string group =
-        GetSpecialFolder(CsidlCommonPrograms) + "\\" + install::kProgramGroupName;
-    for (const install::TShortcut& link : install::kShortcuts) {
-        if (link.folder == install::LinkFolder::Group && !groupReady) {
+        GetSpecialFolder(CsidlCommonPrograms) + "\\" + product::kProgramGroupName;
+    for (const product::TShortcut& link : product::kShortcuts) {
+        if (link.folder == product::LinkFolder::Group && !groupReady) {
             if (!sys::CreateFolderWithParents(group))
-                Fail(int(install::Code::ProgramGroup), "program group: " + group + " is not a folder");
+                Fail(int(product::Code::ProgramGroup), "program group: " + group + " is not a folder");
             groupReady = true;
         }
-        CreateShortcut(link.folder == install::LinkFolder::Desktop ? desktop : group,
+        CreateShortcut(link.folder == product::LinkFolder::Desktop ? desktop : group,
                        AppDir + link.target, link.linkName, link.arguments);
     }
 }

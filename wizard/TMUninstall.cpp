@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "system/ComponentRegistration.h"
+#include "product/Names.h"
 #include "system/NtfsHelp.h"
 #include "system/RunLog.h"
 #include "uninstall/RemoveTree.h"
@@ -32,7 +32,7 @@ void WriteRow(TM& form, const std::string& row) {
 
 std::vector<std::string> ComponentFiles() {
     std::vector<std::string> files;
-    for (const sys::TComponent& c : sys::kComponents)
+    for (const product::TComponent& c : product::kComponents)
         files.push_back(c.File);
     return files;
 }
@@ -63,8 +63,8 @@ void TM::RunUninstall() {
     uninstall::UninstallResult result =
         uninstall::RunUninstall(uninstall::ResolveUninstallFolders(), ComponentFiles(), events);
     UninstalledLocation = result.InstallLocation;
-    if (result.Code != 0)
-        Fail(result.Code, result.Cause);
+    if (!result.Status.Ok())
+        Fail(result.Status.Number(), result.Status.detail);
 }
 
 void TM::RemoveTree(const std::string& Dir) {
@@ -84,7 +84,7 @@ void TM::Repair(void*) {
     RList->Clear();
     TNTFSHelp ntfs;
     std::vector<uninstall::RepairComponent> components;
-    for (const sys::TComponent& c : sys::kComponents)
+    for (const product::TComponent& c : product::kComponents)
         components.push_back({c.RepairLabel, AppDir + c.File});
     uninstall::RepairSteps steps;
     steps.IsNtfs = [&ntfs](const std::string& dir) { return ntfs.IsNTFS(dir); };

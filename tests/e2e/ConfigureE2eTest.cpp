@@ -196,7 +196,7 @@ std::vector<std::pair<std::string, std::string>> ProfileLines(const std::string&
 }
 
 bool IsConfigKey(const std::string& section, const std::string& line) {
-    for (const install::TConfigKey& k : install::kConfigKeys)
+    for (const product::TConfigKey& k : product::kConfigKeys)
         if (section == k.Section && line.compare(0, std::strlen(k.Key) + 1,
                                                  std::string(k.Key) + "=") == 0)
             return true;

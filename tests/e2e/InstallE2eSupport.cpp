@@ -261,7 +261,7 @@ std::vector<LinkWant> ExpectedLinks(const Roots& r) {
 
 void AfterConfigurationStep(std::map<std::string, std::string>& files, const Roots& r) {
     const std::string prj = r.docs + "Projects\\";
-    files[r.data + install::kConfigFileName] = "";
+    files[r.data + product::kConfigFileName] = "";
     for (const install::TDemoSong& song : install::kDemoSongs) {
         files.erase(prj + song.Source);
         files[install::ChangeFileExt(prj + song.Source, song.WavExtension)] = "";

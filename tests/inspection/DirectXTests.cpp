@@ -108,17 +108,18 @@ INSTANTIATE_TEST_SUITE_P(
                  {{"ddraw700", "ddraw.dll"}, {"dinput716", "dinput.dll"}, {"d3d9", "d3d9.dll"}},
                  9, 0, ' '},
         FileCase{"Ddraw700", {{"ddraw700", "ddraw.dll"}}, 7, 0, ' '},
-        FileCase{"Ddraw699IsBelowRule9", {{"ddraw699", "ddraw.dll"}}, 6, 1, ' '},
+        FileCase{"Ddraw699IsBelowTheDdraw700Rule", {{"ddraw699", "ddraw.dll"}}, 6, 1, ' '},
         FileCase{"Ddraw700WithDinput716", {{"ddraw700", "ddraw.dll"}, {"dinput716", "dinput.dll"}},
                  7, 0, 'a'},
         FileCase{"DdrawFirstPart5UsesThe5xThreshold", {{"ddraw5", "ddraw.dll"}}, 8, 0, ' '},
-        // first part 6: rules 1 to 10 match (above every 4.x threshold),
-        // rule 11 does not
+        // first part 6: every ddraw rule with a single 4.x threshold matches
+        // (up to 7.0); the 8.0 rule, which has thresholds only for first
+        // parts 4 and 5, does not
         FileCase{"DdrawFirstPart6", {{"ddraw6", "ddraw.dll"}}, 7, 0, ' '},
-        FileCase{"D3d8FirstPart6MatchesNeither12Nor13",
+        FileCase{"D3d8FirstPart6MatchesNeitherD3d8Rule",
                  {{"ddraw700", "ddraw.dll"}, {"d3d8v6", "d3d8.dll"}}, 7, 0, ' '},
-        FileCase{"D3d8At5xThresholdOfRule12", {{"d3d8v5", "d3d8.dll"}}, 8, 1, ' '},
-        FileCase{"D3d8At4xThresholdOfRule13", {{"d3d8v4a", "d3d8.dll"}}, 8, 1, 'a'},
+        FileCase{"D3d8At5xThresholdOfThe81Rule", {{"d3d8v5", "d3d8.dll"}}, 8, 1, ' '},
+        FileCase{"D3d8At4xThresholdOfThe81aRule", {{"d3d8v4a", "d3d8.dll"}}, 8, 1, 'a'},
         FileCase{"Mpg2splt", {{"mpg2splt", "mpg2splt.ax"}}, 8, 1, 'b'},
         FileCase{"DpnetAt5xThreshold", {{"mpg2splt", "mpg2splt.ax"}, {"dpnet5", "dpnet.dll"}},
                  8, 2, ' '},
@@ -126,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {{"mpg2splt", "mpg2splt.ax"}, {"dpnet5low", "dpnet.dll"}}, 8, 1, 'b'}),
     [](const ::testing::TestParamInfo<FileCase>& info) { return std::string(info.param.name); });
 
-TEST(FileRulesMore, AFileWithoutVersionDoesNotMatchEvenRule16) {
+TEST(FileRulesMore, AFileWithoutVersionDoesNotMatchEvenTheAnyVersionD3d9Rule) {
     TTestSystemDir dir;
     dir.AddFixture("ddraw700", "ddraw.dll");
     dir.AddPlainFile("d3d9.dll", "not a library");

@@ -9,6 +9,9 @@
 
 #include "inspection/SystemFigures.h"
 
+// the tests speak the inspection job's own names
+using namespace inspection;
+
 // The folder of the running test program, ending with a backslash.
 std::string TestExeDir();
 

@@ -20,7 +20,7 @@
 #include "install/DirectoryTree.h"
 
 using namespace insttest;
-using install::Code;
+using product::Code;
 
 namespace install {
 const char* SideName(TUnzipSide side) {
@@ -45,12 +45,12 @@ protected:
         dirs = DirsBelow(base.path());
         ASSERT_TRUE(install::CreateDirectoryTree(dirs).Ok());
     }
-    install::TStatus Run(const ArchiveSpec& spec, bool update = false, bool inMemory = true) {
+    product::TStatus Run(const ArchiveSpec& spec, bool update = false, bool inMemory = true) {
         testutil::WriteFile(setup + "qptinst.ilb", ArchiveBytes(spec));
         return RunAgain(update, inMemory);
     }
     // the archive written last once more
-    install::TStatus RunAgain(bool update, bool inMemory) {
+    product::TStatus RunAgain(bool update, bool inMemory) {
         host = std::make_unique<TestHost>(dirs);
         install::TCopyRequest rq = RequestFor(setup, dirs, update);
         rq.membersInMemory = inMemory;
@@ -114,8 +114,8 @@ std::set<std::string> With(std::set<std::string> s, std::initializer_list<const 
 }
 
 TEST_F(CopyStep, FreshInstallPlacesEveryKindAndLeavesNothingStaged) {
-    install::TStatus st = Run(EveryKind());
-    ASSERT_TRUE(st.Ok()) << install::Describe(st);
+    product::TStatus st = Run(EveryKind());
+    ASSERT_TRUE(st.Ok()) << product::Describe(st);
     EXPECT_EQ(ListTree(base.path()),
               With(kTreeFolders, {"Program Files\\Corvana II\\Norvex2.exe",
                                   "Program Files\\Corvana II\\Data\\scales.dat",
@@ -144,8 +144,8 @@ TEST_F(CopyStep, UpdateLeavesKindsTwoThreeFiveAndReplacesTheOthers) {
         testutil::WriteFile(dirs.AppDir + f, "old");
     testutil::WriteFile(dirs.AppDataDir + "Norvex2.cfg", "old");
     testutil::WriteFile(dirs.DocsDir + "readme.txt", "old");
-    install::TStatus st = Run(EveryKind(), true);
-    ASSERT_TRUE(st.Ok()) << install::Describe(st);
+    product::TStatus st = Run(EveryKind(), true);
+    ASSERT_TRUE(st.Ok()) << product::Describe(st);
     EXPECT_EQ(testutil::ReadFile(dirs.AppDir + "Data\\scales.dat"), "old");
     EXPECT_EQ(testutil::ReadFile(dirs.AppDataDir + "Norvex2.cfg"), "old");
     EXPECT_EQ(testutil::ReadFile(dirs.DocsDir + "readme.txt"), "old");
@@ -163,8 +163,8 @@ TEST_F(CopyStep, ReadOnlyHiddenAndSystemTargetsAreReplaced) {
     }
     ArchiveSpec spec;
     spec.entries = {E(1, "0001Norvex2.exe", "new"), E(6, "0006demo1.qptp", "new demo")};
-    install::TStatus st = Run(spec);
-    ASSERT_TRUE(st.Ok()) << install::Describe(st);
+    product::TStatus st = Run(spec);
+    ASSERT_TRUE(st.Ok()) << product::Describe(st);
     EXPECT_EQ(testutil::ReadFile(target), "new");
     EXPECT_EQ(testutil::ReadFile(demo2), "new demo");
 }
@@ -195,8 +195,8 @@ TEST_P(CopyStops, StopWithItsCodeAndNothingPlacedOrStagedAfterIt) {
     spec.entries = {E(1, "0001first.txt", "first"), E(1, "0001second.txt", "second"),
                     E(1, "0001third.txt", "third")};
     c.damage(spec, dirs);
-    install::TStatus st = Run(spec);
-    EXPECT_EQ(st.code, c.code) << install::Describe(st);
+    product::TStatus st = Run(spec);
+    EXPECT_EQ(st.code, c.code) << product::Describe(st);
     EXPECT_EQ(testutil::ReadFile(dirs.AppDir + "first.txt"), "first");
     EXPECT_FALSE(testutil::Exists(dirs.AppDir + "third.txt"));
     if (c.code != Code::NotPlaced) {
@@ -286,8 +286,8 @@ TEST_P(CopyAhead, TheFirstFailingEntryInArchiveOrderGivesTheCode) {
     spec.entries = {E(1, "0001first.txt", "first"), E(1, "0001second.txt", "second"),
                     E(1, "0001third.txt", "third"), E(1, "0001fourth.txt", "fourth")};
     GetParam().damage(spec, dirs);
-    install::TStatus st = Run(spec);
-    EXPECT_EQ(st.code, GetParam().code) << install::Describe(st);
+    product::TStatus st = Run(spec);
+    EXPECT_EQ(st.code, GetParam().code) << product::Describe(st);
     EXPECT_EQ(testutil::ReadFile(dirs.AppDir + "first.txt"), "first");
     EXPECT_FALSE(testutil::Exists(dirs.AppDir + "third.txt"));
     EXPECT_FALSE(testutil::Exists(dirs.AppDir + "fourth.txt"));
@@ -339,8 +339,8 @@ TEST_F(CopyStep, StopWhileALargePayloadIsReadAheadLeavesNothingStaged) {
                     E(1, "0001large.dat", testutil::Noise(12 << 20, 9)),
                     E(1, "0001after.txt", "after")};
     spec.entries[1].digest = ilb::Md5Hex("other", 5);
-    install::TStatus st = Run(spec);
-    EXPECT_EQ(st.code, Code::DigestDiffers) << install::Describe(st);
+    product::TStatus st = Run(spec);
+    EXPECT_EQ(st.code, Code::DigestDiffers) << product::Describe(st);
     EXPECT_EQ(testutil::ReadFile(dirs.AppDir + "first.txt"), "first");
     for (const char* f : {"second.txt", "large.dat", "after.txt"})
         EXPECT_FALSE(testutil::Exists(dirs.AppDir + f)) << f;
@@ -354,8 +354,8 @@ TEST_F(CopyStep, EntriesWithTheSameOrOverlappingStagedNamesFollowEachOther) {
     ArchiveSpec spec;
     spec.entries = {E(1, "0001same.txt", "one"), E(7, "0001same.txt", "two"),
                     E(1, "0001same.txt.w", "three"), E(1, "0001same.txt", "four")};
-    install::TStatus st = Run(spec);
-    ASSERT_TRUE(st.Ok()) << install::Describe(st);
+    product::TStatus st = Run(spec);
+    ASSERT_TRUE(st.Ok()) << product::Describe(st);
     EXPECT_EQ(testutil::ReadFile(dirs.AppDir + "same.txt"), "four");
     EXPECT_EQ(testutil::ReadFile(dirs.LibraryDir + "same.txt"), "two");
     EXPECT_EQ(testutil::ReadFile(dirs.AppDir + "same.txt.w"), "three");
@@ -406,8 +406,8 @@ TEST_P(CopyHeader, StopsBeforeAnyEntry) {
     if (c.badSignature) bytes[11] = 'X';
     if (!c.missing) testutil::WriteFile(setup + "qptinst.ilb", bytes.substr(0, c.keep));
     TestHost h(dirs);
-    install::TStatus st = install::RunCopyStep(RequestFor(setup, dirs), h);
-    EXPECT_EQ(st.code, c.code) << install::Describe(st);
+    product::TStatus st = install::RunCopyStep(RequestFor(setup, dirs), h);
+    EXPECT_EQ(st.code, c.code) << product::Describe(st);
     EXPECT_TRUE(h.started.empty());
 }
 INSTANTIATE_TEST_SUITE_P(
@@ -440,8 +440,8 @@ TEST_F(CopyStep, MembersInMemoryArePlacedAsStagedMembersWithTheirDates) {
     for (install::TUnzipSide s : {install::TUnzipSide::EitherSide, install::TUnzipSide::Reader,
                                   install::TUnzipSide::CopyStep}) {
         side = s;
-        install::TStatus st = RunAgain(false, true);
-        ASSERT_TRUE(st.Ok()) << install::Describe(st) << ", " << SideName(s);
+        product::TStatus st = RunAgain(false, true);
+        ASSERT_TRUE(st.Ok()) << product::Describe(st) << ", " << SideName(s);
         EXPECT_EQ(host->memoryChecks, 10) << SideName(s);
         EXPECT_EQ(host->fileChecks, 1) << "the presets zip is unpacked from a staged file";
         std::map<std::string, std::string> inMemory;
@@ -463,8 +463,8 @@ TEST_F(CopyStep, ALargeMemberOfASmallZipIsStagedWhicheverSideUnzips) {
                     E(1, "0001last.txt", "last")};
     for (install::TUnzipSide s : {install::TUnzipSide::Reader, install::TUnzipSide::CopyStep}) {
         side = s;
-        install::TStatus st = Run(spec);
-        ASSERT_TRUE(st.Ok()) << install::Describe(st) << ", " << SideName(s);
+        product::TStatus st = Run(spec);
+        ASSERT_TRUE(st.Ok()) << product::Describe(st) << ", " << SideName(s);
         EXPECT_TRUE(testutil::ReadFile(dirs.AppDir + "zeros.dat") == zeros) << SideName(s);
         EXPECT_EQ(testutil::ReadFile(dirs.AppDir + "last.txt"), "last");
         EXPECT_EQ(host->fileChecks, 1) << SideName(s);
@@ -480,8 +480,8 @@ TEST_F(CopyStep, DigestRefusedByTheHostForAMemberInMemoryStopsAtThatEntry) {
     testutil::WriteFile(setup + "qptinst.ilb", ArchiveBytes(spec));
     TestHost h(dirs);
     h.refuseComputed = true;
-    install::TStatus st = install::RunCopyStep(RequestFor(setup, dirs), h);
-    EXPECT_EQ(st.code, Code::DigestDiffers) << install::Describe(st);
+    product::TStatus st = install::RunCopyStep(RequestFor(setup, dirs), h);
+    EXPECT_EQ(st.code, Code::DigestDiffers) << product::Describe(st);
     EXPECT_EQ(st.path, setup + "0001first.txt");
     EXPECT_EQ(h.memoryChecks, 1);
     EXPECT_FALSE(testutil::Exists(dirs.AppDir + "first.txt"));
@@ -494,8 +494,8 @@ TEST_F(CopyStep, DigestMismatchOfAStagedMemberStopsWithItsCode) {
     spec.entries = {E(1, "0001first.txt", "first"), E(1, "0001second.txt", "second"),
                     E(1, "0001third.txt", "third")};
     spec.entries[1].digest = ilb::Md5Hex("other", 5);
-    install::TStatus st = Run(spec, false, false);
-    EXPECT_EQ(st.code, Code::DigestDiffers) << install::Describe(st);
+    product::TStatus st = Run(spec, false, false);
+    EXPECT_EQ(st.code, Code::DigestDiffers) << product::Describe(st);
     EXPECT_EQ(st.path, setup + "0001second.txt");
     EXPECT_EQ(host->fileChecks, 2);
     EXPECT_EQ(host->memoryChecks, 0);
@@ -528,8 +528,8 @@ TEST_F(CopyStep, StagedFileCannotBeChangedOrSwappedWhileChecked) {
     // held only where a member is staged as a file (in memory nobody can reach it)
     install::TCopyRequest rq = RequestFor(setup, dirs);
     rq.membersInMemory = false;
-    install::TStatus st = install::RunCopyStep(rq, h);
-    EXPECT_TRUE(st.Ok()) << install::Describe(st);
+    product::TStatus st = install::RunCopyStep(rq, h);
+    EXPECT_TRUE(st.Ok()) << product::Describe(st);
     EXPECT_EQ(tries, 1);
     EXPECT_EQ(testutil::ReadFile(dirs.AppDir + "Norvex2.exe"), "program");
 }
@@ -541,8 +541,8 @@ TEST_F(CopyStep, SetupFolderThatCannotBeWrittenStagesInAPrivateTempFolder) {
     install::TCopyRequest rq = RequestFor(setup, dirs);
     rq.setupDir = base.path() + "no such folder\\";   // nothing can be created there
     TestHost h(dirs);
-    install::TStatus st = install::RunCopyStep(rq, h);
-    ASSERT_TRUE(st.Ok()) << install::Describe(st);
+    product::TStatus st = install::RunCopyStep(rq, h);
+    ASSERT_TRUE(st.Ok()) << product::Describe(st);
     char temp[MAX_PATH];
     GetTempPathA(MAX_PATH, temp);
     EXPECT_EQ(h.stageDir.rfind(std::string(temp) + "CorvanaSetup-", 0), 0u) << h.stageDir;

@@ -18,7 +18,7 @@
 #include "system/UniqueHandle.h"
 
 using namespace insttest;
-using install::Code;
+using product::Code;
 
 namespace {
 
@@ -57,7 +57,7 @@ TEST_P(TreeBlocked, FileStandingInTheWayStopsWithTheRowsCode) {
     std::string blocker = (c.inAppDir ? dirs.AppDir : dirs.DocsDir) + c.file;
     ASSERT_TRUE(sys::CreateFolderWithParents(sys::FolderOf(blocker)));
     testutil::WriteFile(blocker, "in the way");
-    install::TStatus st = install::CreateDirectoryTree(dirs);
+    product::TStatus st = install::CreateDirectoryTree(dirs);
     EXPECT_EQ(st.code, c.code);
     EXPECT_EQ(st.path, blocker);
     std::vector<install::TTreeStep> plan = install::DirectoryTreePlan(dirs);
@@ -87,7 +87,7 @@ std::string ReadText(HKEY key, const char* name, DWORD& type) {
 
 TEST(UninstallEntryInRegistry, WritesTheTwelveValuesWithTheirTypesAndKeepsOthers) {
     sys::TRegHandle key;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, install::kUninstallKey, 0, nullptr, 0,
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, product::kUninstallKey, 0, nullptr, 0,
                               KEY_ALL_ACCESS, nullptr, key.put(), nullptr),
               ERROR_SUCCESS);
     RegSetValueExA(key.get(), "Other", 0, REG_SZ, reinterpret_cast<const BYTE*>("kept"), 5);
@@ -101,7 +101,7 @@ TEST(UninstallEntryInRegistry, WritesTheTwelveValuesWithTheirTypesAndKeepsOthers
     in.today.wYear = 2026, in.today.wMonth = 3, in.today.wDay = 7;
     ASSERT_TRUE(install::WriteUninstallEntry(install::UninstallValues(in)).Ok());
 
-    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, install::kUninstallKey, 0, KEY_READ, key.put()),
+    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, product::kUninstallKey, 0, KEY_READ, key.put()),
               ERROR_SUCCESS);
     DWORD type = 0;
     for (const install::TEntryValue& v : install::UninstallValues(in)) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "SystemTestSupport.h"
+#include "product/Names.h"
 #include "system/ComponentRegistration.h"
 #include "system/RunLog.h"
 #include "wizard/Seams.h"
@@ -23,11 +24,11 @@ TEST(ComponentList, FilesLabelsAndCodesInOrder) {
                             "Register Norvex plugin", "Register Norvex plugin",
                             "Register L3codec", "Register QPT2ShellExtension"};
     const int codes[] = {41, 42, 46, 46, 47, 51};
-    ASSERT_EQ(sys::kComponents.size(), 6u);
+    ASSERT_EQ(product::kComponents.size(), 6u);
     for (size_t i = 0; i < 6; ++i) {
-        EXPECT_STREQ(sys::kComponents[i].File, files[i]);
-        EXPECT_STREQ(sys::kComponents[i].RepairLabel, labels[i]);
-        EXPECT_EQ(sys::kComponents[i].InstallErrorCode, codes[i]);
+        EXPECT_STREQ(product::kComponents[i].File, files[i]);
+        EXPECT_STREQ(product::kComponents[i].RepairLabel, labels[i]);
+        EXPECT_EQ(int(product::kComponents[i].InstallErrorCode), codes[i]);
     }
 }
 

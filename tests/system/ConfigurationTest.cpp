@@ -79,8 +79,8 @@ TEST(WriteConfiguration, KeepsEverythingElseAndReplacesAnOldValue) {
         "Count=3\r\n";
     ASSERT_TRUE(WriteText(file, original));
 
-    install::TStatus r = install::WriteConfiguration(appData, kDocs);
-    ASSERT_TRUE(r.Ok()) << install::Describe(r);
+    product::TStatus r = install::WriteConfiguration(appData, kDocs);
+    ASSERT_TRUE(r.Ok()) << product::Describe(r);
 
     for (const install::TConfigValue& v : install::ConfigurationValues(kDocs, appData))
         EXPECT_EQ(Profile(file, v.Section.c_str(), v.Key.c_str()), v.Value) << v.Key;
@@ -113,7 +113,7 @@ TEST(WriteConfiguration, KeepsEverythingElseAndReplacesAnOldValue) {
 
 TEST(WriteConfiguration, MissingFileIsNotCreated) {
     std::string appData = FreshFolder("cfgmissing");
-    install::TStatus r = install::WriteConfiguration(appData, kDocs);
+    product::TStatus r = install::WriteConfiguration(appData, kDocs);
     EXPECT_EQ(r.Number(), 39);
     EXPECT_EQ(r.path, appData + "Norvex2.cfg");
     EXPECT_FALSE(Exists(appData + "Norvex2.cfg"));
@@ -130,7 +130,7 @@ TEST(WriteConfiguration, LockedFileIsAFailedWrite) {
     HANDLE lock = CreateFileA(file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(lock, INVALID_HANDLE_VALUE);
-    install::TStatus r = install::WriteConfiguration(appData, kDocs);
+    product::TStatus r = install::WriteConfiguration(appData, kDocs);
     CloseHandle(lock);
     EXPECT_EQ(r.Number(), 39);
     EXPECT_EQ(r.path, file);

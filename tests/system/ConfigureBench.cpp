@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "SystemTestSupport.h"
+#include "product/Names.h"
 #include "install/Configuration.h"
 #include "install/DemoProjects.h"
 #include "system/ComponentRegistration.h"
@@ -47,7 +48,7 @@ bool Place(Dirs& d) {
     bool ok = !d.app.empty() && !d.docs.empty() && !d.data.empty();
     for (const char* f : {"", "demo1", "demo2", "demo5"})
         ok = ok && CreateDirectoryA((d.prj + f).c_str(), nullptr);
-    for (const sys::TComponent& c : sys::kComponents)
+    for (const product::TComponent& c : product::kComponents)
         ok = ok && Copy(Sample(c.File), d.app + c.File);
     ok = ok && Copy(Sample("audioonly.dll"), d.app + "audioonly.dll") &&
          Copy(Sample("Norvex2.cfg"), d.data + "Norvex2.cfg");
@@ -105,7 +106,7 @@ int main(int argc, char** argv) {
             return 1;
         config.push_back(Ms([&] { install::WriteConfiguration(e.data, e.docs); }));
         regs.push_back(Ms([&] {
-            for (const sys::TComponent& c : sys::kComponents)
+            for (const product::TComponent& c : product::kComponents)
                 sys::CallRegistrationEntryPoint(e.app + c.File, true);
         }));
         demo.push_back(Ms([&] { install::PrepareDemoProjects(e.app, e.prj, form.Handle()); }));

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "SystemTestSupport.h"
+#include "product/Names.h"
 #include "install/Configuration.h"
 #include "system/ComponentRegistration.h"
 #include "wizard/Seams.h"
@@ -60,7 +61,7 @@ protected:
         if (!s.noConfig) {
             ASSERT_TRUE(WriteText(appData + "Norvex2.cfg", "[General]\r\nName=x\r\n"));
         }
-        for (const sys::TComponent& c : sys::kComponents) {
+        for (const product::TComponent& c : product::kComponents) {
             std::string f = c.File;
             if (s.missing && f == s.missing)
                 continue;
@@ -115,7 +116,7 @@ TEST_F(Configure, FreshInstallDoesEveryPhase) {
     EXPECT_EQ(Profile("Favorites", "Dir2"), form->DocsDir + "Library");
     EXPECT_EQ(Profile("Options", "RunOnce"), "1");
     EXPECT_EQ(Profile("General", "Name"), "x");
-    for (const sys::TComponent& c : sys::kComponents) {
+    for (const product::TComponent& c : product::kComponents) {
         EXPECT_EQ(FixtureRegistrations(c.File), 1) << c.File;
         EXPECT_FALSE(Loaded(form->AppDir + c.File)) << c.File;
     }

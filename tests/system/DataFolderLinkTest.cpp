@@ -68,7 +68,7 @@ struct TreeCase {
     const char* name;
     const char* docs;
     const char* data;
-    install::Code code;
+    product::Code code;
 };
 
 // The tree stops at the linked folder with that folder's own code, before
@@ -78,9 +78,9 @@ TEST(DataFolderLinks, TheTreeRefusesALinkedDataFolder) {
     const std::string root = FreshFolder("linkedtree");
     ASSERT_FALSE(root.empty());
     const TreeCase cases[] = {
-        {"Documents", "C:\\toplink\\", "data\\", install::Code::TreeDocsDir},
-        {"ApplicationData", "docs\\", "C:\\linktree\\dirlink\\", install::Code::TreeAppDataDir},
-        {"BelowALink", "C:\\linktree\\dirlink\\deep\\", "data\\", install::Code::TreeDocsDir},
+        {"Documents", "C:\\toplink\\", "data\\", product::Code::TreeDocsDir},
+        {"ApplicationData", "docs\\", "C:\\linktree\\dirlink\\", product::Code::TreeAppDataDir},
+        {"BelowALink", "C:\\linktree\\dirlink\\deep\\", "data\\", product::Code::TreeDocsDir},
     };
     for (const TreeCase& c : cases) {
         install::TInstallDirs d;
@@ -91,8 +91,8 @@ TEST(DataFolderLinks, TheTreeRefusesALinkedDataFolder) {
         d.ProjectsDir = d.DocsDir + "Projects\\";
         d.LibraryDir = d.DocsDir + "Library\\";
         install::TDataFolders held;
-        install::TStatus st = install::CreateDirectoryTree(d, held);
-        EXPECT_EQ(st.code, c.code) << c.name << ": " << install::Describe(st);
+        product::TStatus st = install::CreateDirectoryTree(d, held);
+        EXPECT_EQ(st.code, c.code) << c.name << ": " << product::Describe(st);
         EXPECT_NE(st.detail.find("refused"), std::string::npos) << st.detail;
     }
     EXPECT_EQ(Names("C:\\outside\\full"), kTargetNames);

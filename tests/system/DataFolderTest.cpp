@@ -86,8 +86,8 @@ TEST(DataFolders, TheTreeHoldsItsDataFoldersOnly) {
     d.ProjectsDir = d.DocsDir + "Projects\\";
     d.LibraryDir = d.DocsDir + "Library\\";
     install::TDataFolders held;
-    install::TStatus st = install::CreateDirectoryTree(d, held);
-    ASSERT_TRUE(st.Ok()) << install::Describe(st);
+    product::TStatus st = install::CreateDirectoryTree(d, held);
+    ASSERT_TRUE(st.Ok()) << product::Describe(st);
     for (const std::string& data : {d.DocsDir, d.AppDataDir, d.DocsDir + "cache\\A\\",
                                     d.ProjectsDir + "demo5\\", d.LibraryDir}) {
         EXPECT_NE(held.HandleOf(data), nullptr) << data;
@@ -249,8 +249,8 @@ TEST(HardLink, TheDemoStepNeverWritesIntoAnotherName) {
     const DWORD projectAttributes = Attributes(foreign + "project.qptp");
     ASSERT_TRUE(projectAttributes & FILE_ATTRIBUTE_READONLY);
 
-    install::TStatus s = install::PrepareDemoProjects(app, prj, nullptr);
-    ASSERT_TRUE(s.Ok()) << install::Describe(s);
+    product::TStatus s = install::PrepareDemoProjects(app, prj, nullptr);
+    ASSERT_TRUE(s.Ok()) << product::Describe(s);
     EXPECT_EQ(ReadText(prj + "demo2\\THE LION.WAV"), ReadText(prj + "demo1\\THE LION.WAV"));
     EXPECT_EQ(ReadText(foreign + "song.wav"), "foreign song");
     EXPECT_EQ(ReadText(foreign + "converted.wav"), "foreign converted");

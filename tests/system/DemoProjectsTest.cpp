@@ -66,8 +66,8 @@ TEST_F(Demo, ConvertsCopiesAndClearsUp) {
     // an old song in demo2 is replaced
     ASSERT_TRUE(WriteText(prj + "demo2\\THE LION.WAV", "old"));
     HWND owner = reinterpret_cast<HWND>(0x1234);
-    install::TStatus s = install::PrepareDemoProjects(app, prj, owner);
-    ASSERT_TRUE(s.Ok()) << install::Describe(s);
+    product::TStatus s = install::PrepareDemoProjects(app, prj, owner);
+    ASSERT_TRUE(s.Ok()) << product::Describe(s);
 
     const std::string song1 = "converted " + prj + "demo1\\THE LION.MP3 owner=1234";
     EXPECT_EQ(ReadText(prj + "demo1\\THE LION.WAV"), song1);
@@ -91,7 +91,7 @@ TEST_F(Demo, StrayFilesAlreadyGoneAreNoError) {
 }
 
 TEST_F(Demo, NoLibraryIs43) {
-    install::TStatus s = install::PrepareDemoProjects(app, prj, nullptr);
+    product::TStatus s = install::PrepareDemoProjects(app, prj, nullptr);
     EXPECT_EQ(s.Number(), 43);
     EXPECT_EQ(s.path, app + "audioonly.dll");
     ExpectUntouched();
@@ -99,7 +99,7 @@ TEST_F(Demo, NoLibraryIs43) {
 
 TEST_F(Demo, NoExportIs44AndUnloads) {
     Library("audio-noexport");
-    install::TStatus s = install::PrepareDemoProjects(app, prj, nullptr);
+    product::TStatus s = install::PrepareDemoProjects(app, prj, nullptr);
     EXPECT_EQ(s.Number(), 44);
     EXPECT_EQ(s.path, app + "audioonly.dll");
     EXPECT_FALSE(Loaded(app + "audioonly.dll"));
@@ -109,7 +109,7 @@ TEST_F(Demo, NoExportIs44AndUnloads) {
 TEST_F(Demo, FailedSecondConversionIs45) {
     Library("audio");
     ASSERT_TRUE(DeleteFileA((prj + "demo5\\petshopboys.mp3").c_str()));
-    install::TStatus s = install::PrepareDemoProjects(app, prj, nullptr);
+    product::TStatus s = install::PrepareDemoProjects(app, prj, nullptr);
     EXPECT_EQ(s.Number(), 45);
     EXPECT_EQ(s.path, prj + "demo5\\petshopboys.mp3");
     EXPECT_FALSE(Loaded(app + "audioonly.dll"));

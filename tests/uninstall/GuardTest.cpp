@@ -9,7 +9,7 @@
 
 namespace {
 
-using uninstall::GuardCode;
+using product::Code;
 
 // The protected folders of a 32-bit Windows, in the order of the list.
 uninstall::ProtectedPaths Folders() {
@@ -38,63 +38,63 @@ uninstall::ProtectedPaths Folders() {
 struct GuardCase {
     const char* name;
     const char* location;
-    GuardCode code;
+    Code code;
 };
 
 const GuardCase kGuardCases[] = {
-    {"Ours", "C:\\Program Files\\Corvana II\\", GuardCode::Ok},
-    {"OursWithoutBackslash", "C:\\Program Files\\Corvana II", GuardCode::Ok},
-    {"DeeperInProgramFiles", "C:\\Program Files\\Maker\\Corvana II\\", GuardCode::Ok},
-    {"InX86ProgramFiles", "C:\\Program Files (x86)\\Corvana II\\", GuardCode::Ok},
-    {"OtherDrive", "D:\\Apps\\Corvana II\\", GuardCode::NoFolderOfItsOwn},
-    {"Empty", "", GuardCode::NoFolderOfItsOwn},
-    {"TwoCharacters", "C:", GuardCode::NoFolderOfItsOwn},
-    {"WindowsExact", "C:\\Windows", GuardCode::WindowsFolder},
+    {"Ours", "C:\\Program Files\\Corvana II\\", Code::Ok},
+    {"OursWithoutBackslash", "C:\\Program Files\\Corvana II", Code::Ok},
+    {"DeeperInProgramFiles", "C:\\Program Files\\Maker\\Corvana II\\", Code::Ok},
+    {"InX86ProgramFiles", "C:\\Program Files (x86)\\Corvana II\\", Code::Ok},
+    {"OtherDrive", "D:\\Apps\\Corvana II\\", Code::LocationNotOwn},
+    {"Empty", "", Code::LocationNotOwn},
+    {"TwoCharacters", "C:", Code::LocationNotOwn},
+    {"WindowsExact", "C:\\Windows", Code::LocationIsWindows},
     {"ProgramsExact", "C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs",
-     GuardCode::ProgramsFolder},
-    {"ProgramFilesExact", "C:\\Program Files", GuardCode::ProgramFilesFolder},
-    {"WindowsOtherCase", "c:\\WINDOWS", GuardCode::WindowsFolder},
-    {"WindowsTrailingBackslash", "C:\\Windows\\", GuardCode::WindowsFolder},
-    {"WindowsTwoBackslashes", "C:\\\\Windows\\\\", GuardCode::WindowsFolder},
-    {"WindowsSlashes", "C:/Windows/", GuardCode::WindowsFolder},
-    {"WindowsTrailingDot", "C:\\Windows.", GuardCode::WindowsFolder},
+     Code::LocationIsPrograms},
+    {"ProgramFilesExact", "C:\\Program Files", Code::LocationIsProgramFiles},
+    {"WindowsOtherCase", "c:\\WINDOWS", Code::LocationIsWindows},
+    {"WindowsTrailingBackslash", "C:\\Windows\\", Code::LocationIsWindows},
+    {"WindowsTwoBackslashes", "C:\\\\Windows\\\\", Code::LocationIsWindows},
+    {"WindowsSlashes", "C:/Windows/", Code::LocationIsWindows},
+    {"WindowsTrailingDot", "C:\\Windows.", Code::LocationIsWindows},
     {"ProgramsOtherCase", "c:\\programdata\\microsoft\\windows\\start menu\\programs\\",
-     GuardCode::ProgramsFolder},
-    {"ProgramFilesTrailingBackslash", "C:\\Program Files\\", GuardCode::ProgramFilesFolder},
-    {"DriveRoot", "C:\\", GuardCode::NoFolderOfItsOwn},
-    {"OtherDriveRoot", "E:\\", GuardCode::NoFolderOfItsOwn},
-    {"DriveRootSlash", "D:/", GuardCode::NoFolderOfItsOwn},
-    {"SystemFolder", "C:\\WINDOWS\\System32\\", GuardCode::NoFolderOfItsOwn},
-    {"CommonFiles", "C:\\Program Files\\Common Files", GuardCode::NoFolderOfItsOwn},
-    {"SharedAppData", "C:\\ProgramData\\", GuardCode::NoFolderOfItsOwn},
-    {"SharedDocuments", "C:\\Users\\Public\\Documents\\", GuardCode::NoFolderOfItsOwn},
-    {"SharedDesktop", "C:\\Users\\Public\\Desktop", GuardCode::NoFolderOfItsOwn},
-    {"UsersRoot", "C:\\Users\\", GuardCode::NoFolderOfItsOwn},
-    {"DotDotBackToUsers", "C:\\users\\..\\users", GuardCode::NoFolderOfItsOwn},
-    {"ContainsTheDocuments", "D:\\Data", GuardCode::NoFolderOfItsOwn},
-    {"ContainsStartMenu", "C:\\ProgramData\\Microsoft", GuardCode::NoFolderOfItsOwn},
-    {"Relative", "Corvana II\\", GuardCode::NoFolderOfItsOwn},
-    {"RootRelative", "\\Corvana II\\", GuardCode::NoFolderOfItsOwn},
-    {"Network", "\\\\server\\share\\Corvana II\\", GuardCode::NoFolderOfItsOwn},
-    {"DotDot", "C:\\Program Files\\Corvana II\\..\\..\\", GuardCode::NoFolderOfItsOwn},
-    {"Stream", "C:\\Program Files\\Corvana II:x", GuardCode::NoFolderOfItsOwn},
-    {"Wildcard", "C:\\Program Files\\*", GuardCode::NoFolderOfItsOwn},
+     Code::LocationIsPrograms},
+    {"ProgramFilesTrailingBackslash", "C:\\Program Files\\", Code::LocationIsProgramFiles},
+    {"DriveRoot", "C:\\", Code::LocationNotOwn},
+    {"OtherDriveRoot", "E:\\", Code::LocationNotOwn},
+    {"DriveRootSlash", "D:/", Code::LocationNotOwn},
+    {"SystemFolder", "C:\\WINDOWS\\System32\\", Code::LocationNotOwn},
+    {"CommonFiles", "C:\\Program Files\\Common Files", Code::LocationNotOwn},
+    {"SharedAppData", "C:\\ProgramData\\", Code::LocationNotOwn},
+    {"SharedDocuments", "C:\\Users\\Public\\Documents\\", Code::LocationNotOwn},
+    {"SharedDesktop", "C:\\Users\\Public\\Desktop", Code::LocationNotOwn},
+    {"UsersRoot", "C:\\Users\\", Code::LocationNotOwn},
+    {"DotDotBackToUsers", "C:\\users\\..\\users", Code::LocationNotOwn},
+    {"ContainsTheDocuments", "D:\\Data", Code::LocationNotOwn},
+    {"ContainsStartMenu", "C:\\ProgramData\\Microsoft", Code::LocationNotOwn},
+    {"Relative", "Corvana II\\", Code::LocationNotOwn},
+    {"RootRelative", "\\Corvana II\\", Code::LocationNotOwn},
+    {"Network", "\\\\server\\share\\Corvana II\\", Code::LocationNotOwn},
+    {"DotDot", "C:\\Program Files\\Corvana II\\..\\..\\", Code::LocationNotOwn},
+    {"Stream", "C:\\Program Files\\Corvana II:x", Code::LocationNotOwn},
+    {"Wildcard", "C:\\Program Files\\*", Code::LocationNotOwn},
     // only strictly inside a program-files folder, never in the Windows
     // folder or a user profile
-    {"InsideWindows", "C:\\Windows\\Corvana II\\", GuardCode::NoFolderOfItsOwn},
-    {"DeepInsideWindows", "C:\\Windows\\System32\\drivers", GuardCode::NoFolderOfItsOwn},
-    {"InsideWindowsOtherSpelling", "c:/windows./Temp\\", GuardCode::NoFolderOfItsOwn},
-    {"AUsersProfile", "C:\\Users\\alice", GuardCode::NoFolderOfItsOwn},
+    {"InsideWindows", "C:\\Windows\\Corvana II\\", Code::LocationNotOwn},
+    {"DeepInsideWindows", "C:\\Windows\\System32\\drivers", Code::LocationNotOwn},
+    {"InsideWindowsOtherSpelling", "c:/windows./Temp\\", Code::LocationNotOwn},
+    {"AUsersProfile", "C:\\Users\\alice", Code::LocationNotOwn},
     {"InsideAUsersProfile", "C:\\users\\alice\\AppData\\Corvana II\\",
-     GuardCode::NoFolderOfItsOwn},
-    {"InsideOwnProfile", "C:\\users\\me\\Corvana II", GuardCode::NoFolderOfItsOwn},
-    {"PublicProfile", "C:\\Users\\Public\\Corvana II", GuardCode::NoFolderOfItsOwn},
-    {"DataFolderOnOtherDrive", "D:\\Data\\", GuardCode::NoFolderOfItsOwn},
-    {"InsideDataFolder", "D:\\Data\\Corvana II\\", GuardCode::NoFolderOfItsOwn},
-    {"ProgramFilesOnOtherDrive", "D:\\Program Files\\Corvana II\\", GuardCode::NoFolderOfItsOwn},
-    {"SiblingOfProgramFiles", "C:\\Program Files2\\Corvana II\\", GuardCode::NoFolderOfItsOwn},
-    {"SharedAppDataChild", "C:\\ProgramData\\Norvex2\\", GuardCode::NoFolderOfItsOwn},
-    {"EscapeFromProgramFiles", "C:\\Program Files\\..\\Users\\alice", GuardCode::NoFolderOfItsOwn},
+     Code::LocationNotOwn},
+    {"InsideOwnProfile", "C:\\users\\me\\Corvana II", Code::LocationNotOwn},
+    {"PublicProfile", "C:\\Users\\Public\\Corvana II", Code::LocationNotOwn},
+    {"DataFolderOnOtherDrive", "D:\\Data\\", Code::LocationNotOwn},
+    {"InsideDataFolder", "D:\\Data\\Corvana II\\", Code::LocationNotOwn},
+    {"ProgramFilesOnOtherDrive", "D:\\Program Files\\Corvana II\\", Code::LocationNotOwn},
+    {"SiblingOfProgramFiles", "C:\\Program Files2\\Corvana II\\", Code::LocationNotOwn},
+    {"SharedAppDataChild", "C:\\ProgramData\\Norvex2\\", Code::LocationNotOwn},
+    {"EscapeFromProgramFiles", "C:\\Program Files\\..\\Users\\alice", Code::LocationNotOwn},
 };
 
 // (one test over the table: every case is named in its failure message)
@@ -108,15 +108,15 @@ TEST(InstallLocationGuard, RefusesWhatIsNoFolderOfItsOwn) {
 TEST(InstallLocationGuard, OnlyOnAFixedDrive) {
     const auto folders = Folders();
     EXPECT_EQ(uninstall::CheckInstallLocation("C:\\Program Files\\Corvana II\\", folders, true),
-              GuardCode::Ok);
+              Code::Ok);
     EXPECT_EQ(uninstall::CheckInstallLocation("C:\\Program Files\\Corvana II\\", folders, false),
-              GuardCode::NoFolderOfItsOwn);
+              Code::LocationNotOwn);
     // the designed codes stay whatever the drive
     EXPECT_EQ(uninstall::CheckInstallLocation("C:\\Windows", folders, false),
-              GuardCode::WindowsFolder);
+              Code::LocationIsWindows);
     EXPECT_EQ(uninstall::CheckInstallLocation("C:\\Program Files", folders, false),
-              GuardCode::ProgramFilesFolder);
-    EXPECT_EQ(uninstall::CheckInstallLocation("C:", folders, false), GuardCode::NoFolderOfItsOwn);
+              Code::LocationIsProgramFiles);
+    EXPECT_EQ(uninstall::CheckInstallLocation("C:", folders, false), Code::LocationNotOwn);
 }
 
 TEST(InstallLocationGuard, ExactComparisonComesFirst) {
@@ -124,11 +124,11 @@ TEST(InstallLocationGuard, ExactComparisonComesFirst) {
     // nothing passes; the short text keeps its own code
     uninstall::ProtectedPaths none(uninstall::kProtectedFolderCount);
     EXPECT_EQ(uninstall::CheckInstallLocation("C:\\Windows", none, true),
-              GuardCode::NoFolderOfItsOwn);
-    EXPECT_EQ(uninstall::CheckInstallLocation("ab", none, true), GuardCode::NoFolderOfItsOwn);
+              Code::LocationNotOwn);
+    EXPECT_EQ(uninstall::CheckInstallLocation("ab", none, true), Code::LocationNotOwn);
     // the order Windows, programs, program files decides between equal texts
     uninstall::ProtectedPaths same(uninstall::kProtectedFolderCount, "C:\\X");
-    EXPECT_EQ(uninstall::CheckInstallLocation("C:\\X", same, true), GuardCode::WindowsFolder);
+    EXPECT_EQ(uninstall::CheckInstallLocation("C:\\X", same, true), Code::LocationIsWindows);
 }
 
 // ---------------------------------------------------------------- containment

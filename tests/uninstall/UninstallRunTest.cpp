@@ -5,12 +5,20 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <objbase.h>
 #include <shlwapi.h>
 
 #include <string>
 #include <vector>
 
 #include "TreeFixture.h"
+#include "inspection/PreviousInstall.h"
+#include "install/Configuration.h"
+#include "install/DirectoryTree.h"
+#include "install/Locations.h"
+#include "install/Shortcuts.h"
+#include "install/UninstallEntry.h"
+#include "product/Names.h"
 #include "system/RunLog.h"
 #include "system/SpecialFolders.h"
 #include "uninstall/Uninstall.h"
@@ -72,7 +80,7 @@ protected:
 
     void Entry(const char* location) {
         HKEY k = nullptr;
-        ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, uninstall::kUninstallKey, 0, nullptr, 0,
+        ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, product::kUninstallKey, 0, nullptr, 0,
                                   KEY_ALL_ACCESS, nullptr, &k, nullptr),
                   ERROR_SUCCESS);
         if (location)
@@ -83,7 +91,7 @@ protected:
     }
     bool EntryExists() {
         HKEY k = nullptr;
-        if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, uninstall::kUninstallKey, 0, KEY_READ, &k) !=
+        if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, product::kUninstallKey, 0, KEY_READ, &k) !=
             ERROR_SUCCESS)
             return false;
         RegCloseKey(k);
@@ -124,7 +132,7 @@ void CheckCode(const CodeCase& c) {
             if (location.rfind(mark, 0) == 0)
                 location = folder + location.substr(2);
         Installation();
-        SHDeleteKeyA(HKEY_LOCAL_MACHINE, uninstall::kUninstallKey);
+        SHDeleteKeyA(HKEY_LOCAL_MACHINE, product::kUninstallKey);
         if (c.entry)
             Entry(c.location ? location.c_str() : nullptr);
         boxes.clear();
@@ -315,7 +323,7 @@ TEST_F(Uninstall, ComponentsUnregisterWhileTheirFilesAreThere) {
     ASSERT_TRUE(fixture::MakeFile(app + "wavdest.ax"));
     auto r = uninstall::RunUninstall(uninstall::ResolveUninstallFolders(), {"lame.ax", "wavdest.ax"},
                                      ev);
-    EXPECT_EQ(r.Code, 0);
+    EXPECT_TRUE(r.Status.Ok()) << product::Describe(r.Status);
     EXPECT_EQ(r.InstallLocation, app);
     EXPECT_EQ(unregistered, (std::vector<std::string>{app + "lame.ax", app + "wavdest.ax"}));
     EXPECT_EQ(progress, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
@@ -347,6 +355,65 @@ const CodeCase kCodeCases[] = {
 
 // Each case stops before any file is touched; the entry is gone from code
 // 32 on. (One test over the table, a fresh installation per case.)
+// The install's own writers leave the entry, the configuration file, the
+// folder tree and the links; the uninstall finds all of it through the same
+// tables and removes it, and the inspection reads the same entry.
+TEST_F(Uninstall, RemovesWhatTheInstallWrote) {
+    const install::TInstallDirs dirs = install::ComputeInstallDirs(install::ReadSpecialRoots());
+    ASSERT_EQ(dirs.AppDir, app);
+    ASSERT_EQ(dirs.DocsDir, docs);
+    ASSERT_EQ(dirs.AppDataDir, data);
+    const product::TStatus tree = install::CreateDirectoryTree(dirs);
+    ASSERT_TRUE(tree.Ok()) << product::Describe(tree);
+    for (const product::TShortcut& link : product::kShortcuts)
+        ASSERT_TRUE(fixture::MakeFile(app + link.target));
+    // the archive places the configuration file; the install writes its keys
+    ASSERT_TRUE(fixture::MakeFile(data + product::kConfigFileName, "[Options]\r\n"));
+    const product::TStatus config = install::WriteConfiguration(dirs.AppDataDir, dirs.DocsDir);
+    ASSERT_TRUE(config.Ok()) << product::Describe(config);
+    install::TEntryInputs in;
+    in.appDir = dirs.AppDir;
+    in.version = "2.1.3";
+    in.url = "http://maker.invalid/";
+    in.today.wYear = 2027;
+    in.today.wMonth = 1;
+    in.today.wDay = 5;
+    const product::TStatus entry = install::WriteUninstallEntry(install::UninstallValues(in));
+    ASSERT_TRUE(entry.Ok()) << product::Describe(entry);
+    ASSERT_EQ(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED), S_OK);
+    ASSERT_TRUE(CreateDirectoryA(group.c_str(), nullptr));
+    std::vector<std::string> links;
+    for (const product::TShortcut& link : product::kShortcuts) {
+        const std::string& folder = link.folder == product::LinkFolder::Desktop ? f.desktop : group;
+        EXPECT_EQ(install::CreateShortcut(folder, app + link.target, link.linkName, link.arguments),
+                  install::LinkResult::Created)
+            << link.linkName;
+        links.push_back(folder + "\\" + link.linkName + ".lnk");
+        EXPECT_TRUE(Exists(links.back())) << links.back();
+    }
+    CoUninitialize();
+    EXPECT_EQ(inspection::ReadInstalledVersion(), "2.1.3");
+
+    std::vector<int> progress;
+    uninstall::UninstallEvents ev;
+    ev.Progress = [&](int p) { progress.push_back(p); };
+    ev.Row = [](const std::string&) {};
+    ev.ConfirmProjects = [] { return true; };
+    ev.Unregister = [](const std::string&) {};
+    const uninstall::UninstallResult r =
+        uninstall::RunUninstall(uninstall::ResolveUninstallFolders(), {}, ev);
+    ASSERT_TRUE(r.Status.Ok()) << product::Describe(r.Status);
+    EXPECT_EQ(r.InstallLocation, app);
+    EXPECT_EQ(progress, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
+    EXPECT_FALSE(EntryExists());
+    EXPECT_EQ(inspection::ReadInstalledVersion(), "");
+    for (const install::TTreeStep& step : install::DirectoryTreePlan(dirs))
+        EXPECT_FALSE(Exists(step.path)) << step.path;
+    for (const std::string& link : links)
+        EXPECT_FALSE(Exists(link)) << link;
+    EXPECT_FALSE(Exists(group));
+}
+
 TEST_F(Uninstall, FatalCodesStopBeforeAnyFileIsTouched) {
     for (const CodeCase& c : kCodeCases)
         CheckCode(c);

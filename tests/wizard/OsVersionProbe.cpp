@@ -9,12 +9,12 @@
 int main(int argc, char** argv) {
     if (argc != 2)
         return 2;
-    TOsVersion v = RealSystemFigures().OsVersion();
+    inspection::TOsVersion v = inspection::RealSystemFigures().OsVersion();
     std::FILE* f = std::fopen(argv[1], "w");
     if (!f)
         return 3;
     std::fprintf(f, "%lu.%lu %s", (unsigned long)v.Major, (unsigned long)v.Minor,
-                 WindowsClass(v).c_str());
+                 inspection::WindowsClass(v).c_str());
     std::fclose(f);
     return 0;
 }

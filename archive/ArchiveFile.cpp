@@ -1,5 +1,7 @@
 #include "archive/ArchiveFile.h"
 
+#include "system/Files.h"
+
 #include <windows.h>
 
 #include <algorithm>
@@ -35,9 +37,7 @@ size_t TArchiveFile::Read(void* buffer, size_t count) {
 
 ilb::ReadStatus OpenArchive(const std::string& path, TArchiveFile& file,
                             ilb::ArchiveHeader& header) {
-    DWORD attributes = GetFileAttributesA(path.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY))
-        return ilb::ReadStatus::Missing;
+    if (!sys::IsFile(path)) return ilb::ReadStatus::Missing;
     file.Open(path);
     ilb::ReadStatus st = ilb::ReadHeader(file, kScrambleByte, header);
     if (st != ilb::ReadStatus::Ok) file.Close();

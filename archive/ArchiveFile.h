@@ -1,11 +1,11 @@
 // The installation archive "qptinst.ilb" as a file on disk, for both of its
 // readers in setup.exe: the header check and the copy step. The format
-// itself (and the one parser of it) is archive/IlbFormat.h.
+// itself (and the one parser of it) is format/IlbFormat.h.
 #pragma once
 #include <cstdint>
 #include <string>
 
-#include "archive/IlbFormat.h"
+#include "format/IlbFormat.h"
 #include "system/UniqueHandle.h"
 
 namespace archive {

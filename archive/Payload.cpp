@@ -4,7 +4,7 @@
 
 #include <windows.h>
 
-#include "archive/PayloadCrypto.h"
+#include "format/PayloadCrypto.h"
 #include "archive/ZipBuilder.h"
 
 #ifndef ILB_PASSPHRASE
@@ -36,8 +36,7 @@ bool UnzipSingle(TZipBuilder& zip, const std::string& path, const std::string& m
 }
 
 TMemberExtractor::TMemberExtractor(const std::string& password) : zip_(new TZipBuilder) {
-    zip_->Unattended = true;
-    zip_->ProcessMessages = false;
+    zip_->Unattended = true;   // and no pump: it may work on a thread without windows
     zip_->Password = password;
     zip_->ExtrOptions |= ExtrOverWrite;
 }
@@ -56,9 +55,7 @@ std::string TMemberExtractor::Extract(const std::string& zipPath, const std::str
     const std::string& stored = zip_->Members().front();
     size_t cut = stored.find_last_of("/\\");
     std::string path = folder + (cut == std::string::npos ? stored : stored.substr(cut + 1));
-    DWORD a = GetFileAttributesA(path.c_str());
-    if (a == INVALID_FILE_ATTRIBUTES || (a & FILE_ATTRIBUTE_DIRECTORY)) return std::string();
-    return path;
+    return sys::IsFile(path) ? path : std::string();
 }
 
 bool TMemberExtractor::ExtractFromMemory(const void* zip, uint64_t size,

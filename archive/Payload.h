@@ -12,7 +12,7 @@
 
 class TZipBuilder;
 namespace ilb {
-class PayloadDecryptor;  // archive/PayloadCrypto.h
+class PayloadDecryptor;  // format/PayloadCrypto.h
 }
 
 namespace archive {

@@ -1,32 +1,12 @@
 #include "archive/ZipBuilder.h"
 
-#include "archive/IlbFormat.h"
-#include "product/SetupFiles.h"
 #include "archive/VerifiedLibrary.h"
-#include "system/KeptException.h"
+#include "product/SetupFiles.h"
+#include "system/Process.h"
 #include "unzdll/UnzDll.h"
 
 // kUnzDllSha256: the digest of the UnzDll.dll built with this program
 #include "UnzDllDigest.h"
-
-struct TZipBuilder::Api {
-    decltype(&UnzList) List = nullptr;
-    decltype(&UnzExtractOne) ExtractOne = nullptr;
-    decltype(&UnzExtractAll) ExtractAll = nullptr;
-    decltype(&UnzCopyFile) Copy = nullptr;
-    decltype(&UnzExtractSingleFromMemory) FromMemory = nullptr;
-    decltype(&UnzExtractSingleToMemory) ToMemory = nullptr;
-};
-
-namespace {
-std::string ProgramFolder() {
-    char buf[MAX_PATH * 2];
-    DWORD n = GetModuleFileNameA(nullptr, buf, sizeof buf);
-    std::string p(buf, n < sizeof buf ? n : 0);
-    size_t cut = p.find_last_of('\\');
-    return cut == std::string::npos ? std::string() : p.substr(0, cut + 1);
-}
-} // namespace
 
 // The library's callbacks, forwarded to the events. They are the boundary:
 // nothing thrown beyond them may reach the library's frames, so whatever
@@ -57,44 +37,25 @@ struct TZipBuilderCallbacks {
     }
 };
 
-TZipMessageBox& TZipBuilder::DefaultShowBox() {
-    static TZipMessageBox box;
-    return box;
-}
+TZipBuilder::TZipBuilder(void* owner) : owner_(owner), api_(std::make_unique<UnzFunctions>()) {}
 
-TZipBuilder::TZipBuilder(void* owner) : owner_(owner), api_(new Api) {}
-
-TZipBuilder::~TZipBuilder() {
-    if (dll_) FreeLibrary(dll_);
-    delete api_;
-}
+TZipBuilder::~TZipBuilder() = default;
 
 bool TZipBuilder::Load() {
     if (dll_) return true;
     if (loadTried_) return false;
     loadTried_ = true;
-    std::string dir = DLLDirectory.empty() ? ProgramFolder() : DLLDirectory;
+    std::string dir = DLLDirectory.empty() ? sys::ProgramFolder() : DLLDirectory;
     if (!dir.empty() && dir.back() != '\\' && dir.back() != '/') dir += '\\';
-    HMODULE h = archive::LoadVerifiedLibrary(dir + product::kUnzDllFile, kUnzDllSha256, nullptr,
-                                             &dllFile_);
+    sys::TModule h(archive::LoadVerifiedLibrary(dir + product::kUnzDllFile, kUnzDllSha256,
+                                                nullptr, &dllFile_));
     if (!h) return false;
-    auto get = [&](const char* name) { return GetProcAddress(h, name); };
-    api_->List = reinterpret_cast<decltype(api_->List)>(get("UnzList"));
-    api_->ExtractOne = reinterpret_cast<decltype(api_->ExtractOne)>(get("UnzExtractOne"));
-    api_->ExtractAll = reinterpret_cast<decltype(api_->ExtractAll)>(get("UnzExtractAll"));
-    api_->Copy = reinterpret_cast<decltype(api_->Copy)>(get("UnzCopyFile"));
-    api_->FromMemory =
-        reinterpret_cast<decltype(api_->FromMemory)>(get("UnzExtractSingleFromMemory"));
-    api_->ToMemory =
-        reinterpret_cast<decltype(api_->ToMemory)>(get("UnzExtractSingleToMemory"));
-    if (!api_->List || !api_->ExtractOne || !api_->ExtractAll || !api_->Copy ||
-        !api_->FromMemory || !api_->ToMemory) {
-        FreeLibrary(h);
+    if (!api_->Load([&](const char* name) { return GetProcAddress(h.get(), name); })) {
+        h.reset();
         dllFile_.reset();
-        *api_ = Api();
         return false;
     }
-    dll_ = h;
+    dll_ = std::move(h);
     return true;
 }
 
@@ -107,43 +68,26 @@ void TZipBuilder::RethrowPending() {
 
 bool TZipBuilder::DllLoaded() { return Load(); }
 
-void TZipBuilder::PumpMessages() {
-    if (!ProcessMessages) return;
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (msg.message == WM_QUIT) {
-            PostQuitMessage(int(msg.wParam));  // leave it for the main loop
-            break;
-        }
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
-        // what a window procedure kept comes out here, inside the callback
-        // boundary, and ends the library call
-        sys::RethrowKeptException();
-    }
+// What the pump throws (a window procedure's kept exception) comes out
+// here, inside the callback boundary, and ends the library call.
+void TZipBuilder::Pump() {
+    if (PumpMessages) PumpMessages();
 }
 
 void TZipBuilder::Message(int code, const std::string& text) {
     if (OnMessage) OnMessage(this, code, text);
-    PumpMessages();
+    Pump();
 }
 
 void TZipBuilder::Progress(int kind, const std::string& name, int64_t size) {
     if (OnProgress) OnProgress(this, kind, name, size);
-    PumpMessages();
+    Pump();
 }
 
 void TZipBuilder::DllMissing() {
     std::string text = "Unable to load UnzDll.dll";
     Message(0, text);
-    if (!Unattended) {
-        HWND owner = GetActiveWindow();
-        const TZipMessageBox& box = ShowBox ? ShowBox : DefaultShowBox();
-        if (box)
-            box(owner, text, "Error", MB_OK | MB_ICONERROR);
-        else
-            MessageBoxA(owner, text.c_str(), "Error", MB_OK | MB_ICONERROR);
-    }
+    if (!Unattended && ShowBox) ShowBox(text, "Error", MB_OK | MB_ICONERROR);
 }
 
 void TZipBuilder::SetZipFileName(const std::string& path) {
@@ -210,7 +154,8 @@ int TZipBuilder::ExtractSingleFromMemory(const void* zip, uint64_t size,
         DllMissing();
         return UNZ_ERR_OPEN;
     }
-    return api_->FromMemory(zip, size, memberName.c_str(), Password.c_str(), targetPath.c_str());
+    return api_->ExtractSingleFromMemory(zip, size, memberName.c_str(), Password.c_str(),
+                                         targetPath.c_str());
 }
 
 int TZipBuilder::ExtractSingleToMemory(const void* zip, uint64_t size,
@@ -224,13 +169,13 @@ int TZipBuilder::ExtractSingleToMemory(const void* zip, uint64_t size,
     unsigned long long memberSize = 0;
     unsigned long date = 0;
     // the first call finds the member and tells its size, the second decodes it
-    int rc = api_->ToMemory(zip, size, memberName.c_str(), Password.c_str(), nullptr, 0,
-                            &memberSize, &date);
+    int rc = api_->ExtractSingleToMemory(zip, size, memberName.c_str(), Password.c_str(),
+                                         nullptr, 0, &memberSize, &date);
     if (rc != UNZ_OK && rc != UNZ_ERR_WRITE) return rc;
     if (memberSize > maxSize) return UNZ_ERR_WRITE;
     out.resize(size_t(memberSize));
-    rc = api_->ToMemory(zip, size, memberName.c_str(), Password.c_str(), out.data(), memberSize,
-                        &memberSize, &date);
+    rc = api_->ExtractSingleToMemory(zip, size, memberName.c_str(), Password.c_str(),
+                                     out.data(), memberSize, &memberSize, &date);
     if (rc != UNZ_OK) {
         out.clear();
         return rc;

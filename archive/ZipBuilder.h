@@ -8,13 +8,21 @@
 // Settings mirror the component the wizard was designed with: Password,
 // TempDir, ExtrBaseDir, ExtrOptions (ExtrOverWrite, ExtrDirNames), FSpecArgs
 // (empty: every member), ZipFileName. Events are raised synchronously on
-// the calling thread, and pending window messages are processed at each
-// notification so the window repaints while a zip is extracted.
+// the calling thread.
 //
-// When the library cannot be loaded every operation fails cleanly: Count 0,
-// nothing extracted, OnMessage with code 0 and a message box of its own
-// (unless Unattended). Extract always ends with one end-of-batch progress
-// event (kind 2) when OnProgress is set, so nothing waiting for it hangs.
+// The component touches no window itself. The code that owns the windows
+// gives it two callbacks: PumpMessages, called at each notification so the
+// window repaints while a zip is extracted, and ShowBox, which shows the
+// component's own message box. Left empty, no messages are processed and no
+// box is shown (a thread without windows).
+//
+// Errors: the operations answer as the library does (UnzDll.h's UNZ codes,
+// a count, or true/false) and report each problem through OnMessage with
+// its code. When the library cannot be loaded every operation fails
+// cleanly: Count 0, nothing extracted, OnMessage with code 0 and the
+// component's box (unless Unattended). Extract always ends with one
+// end-of-batch progress event (kind 2) when OnProgress is set, so nothing
+// waiting for it hangs.
 //
 // Exceptions: an exception thrown while the library works (by an event
 // handler, or an out-of-memory) cannot unwind through the library's frames.
@@ -23,14 +31,16 @@
 // Extract) once the library has returned; no end-of-batch event is raised
 // then. A window procedure run while messages are processed cannot throw
 // through the system's DispatchMessage either: it keeps its exception with
-// sys::KeepCurrentException (system/KeptException.h), and the component
-// takes it over the same way right after DispatchMessage returns.
+// sys::KeepCurrentException (system/KeptException.h), and the PumpMessages
+// callback throws it again right after DispatchMessage returns
+// (sys::PumpMessages does), which the component takes over the same way.
 #pragma once
 #include <windows.h>
 
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -51,9 +61,12 @@ enum TExtrOpt : unsigned {
     ExtrOverWrite = 2u,  // replace existing files
 };
 
-// Shows one of the component's own message boxes; answers like MessageBoxA.
-using TZipMessageBox = std::function<int(HWND owner, const std::string& text,
-                                         const std::string& caption, UINT flags)>;
+// Shows one of the component's own message boxes (owned by the active
+// window); answers like MessageBoxA.
+using TZipMessageBox =
+    std::function<int(const std::string& text, const std::string& caption, UINT flags)>;
+
+struct UnzFunctions;  // unzdll/UnzDll.h
 
 class TZipBuilder {
 public:
@@ -70,13 +83,10 @@ public:
     std::vector<std::string> FSpecArgs;      // member names; empty: every member
     std::string DLLDirectory;                // empty: the program's own folder
     bool Unattended = false;                 // true: no message boxes of its own
-    bool ProcessMessages = true;             // false: no window messages processed at its
-                                             // notifications (a thread without windows)
-    TZipMessageBox ShowBox;                  // empty: DefaultShowBox()
 
-    // How every component without a ShowBox of its own shows its boxes
-    // (empty: MessageBoxA). The wizard sets it once for the whole program.
-    static TZipMessageBox& DefaultShowBox();
+    // ---- the window's thread (empty: no messages processed, no box shown)
+    std::function<void()> PumpMessages;      // at each notification; may throw
+    TZipMessageBox ShowBox;                  // the component's own boxes
 
     // ---- events (Sender is this component)
     std::function<void(void* Sender, int ProgrType, const std::string& FileName,
@@ -123,7 +133,7 @@ private:
     void RethrowPending();
     void Message(int code, const std::string& text);
     void Progress(int kind, const std::string& name, int64_t size);
-    void PumpMessages();
+    void Pump();
     void DllMissing();
 
     void* owner_;
@@ -131,10 +141,9 @@ private:
     int count_ = 0;
     int successCnt_ = 0;
     std::vector<std::string> members_;
-    HMODULE dll_ = nullptr;
     sys::TFileHandle dllFile_;
+    sys::TModule dll_;            // freed before its file is let go
     bool loadTried_ = false;
     std::exception_ptr pending_;  // thrown inside a library call, rethrown after it
-    struct Api;
-    Api* api_;
+    std::unique_ptr<UnzFunctions> api_;
 };

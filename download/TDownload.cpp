@@ -8,6 +8,8 @@
 #include "download/PackName.h"
 #include "product/SetupFiles.h"
 #include "system/FileOps.h"
+#include "system/Files.h"
+#include "system/UniqueHandle.h"
 
 int ProgressTicks = 0;
 
@@ -75,11 +77,6 @@ LRESULT CALLBACK FrameSubclass(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR,
         sys::KeepCurrentException();
         return DefSubclassProc(h, msg, wp, lp);
     }
-}
-
-bool FileExists(const std::string& path) {
-    DWORD a = GetFileAttributesA(path.c_str());
-    return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 std::string ReadInfo(const std::string& file, const char* key) {
@@ -236,7 +233,7 @@ void TDownload::ProcessFinishedFile() {
     if (State == dsFetchingInfo) {
         Http.Stop();
         std::string info = Folder + product::kDownloadTemp;
-        if (!FileExists(info)) {
+        if (!sys::IsFile(info)) {
             HttpError(kDownloadFailed);
             return;
         }
@@ -271,7 +268,7 @@ void TDownload::ProcessFinishedFile() {
     if (State == dsFetchingPack) {
         Http.Stop();
         const std::string body = Http.TakeBody();
-        if (body.empty() || !FileExists(body)) {
+        if (body.empty() || !sys::IsFile(body)) {
             HttpError(kDownloadFailed);
             return;
         }
@@ -321,19 +318,21 @@ void TDownload::RunPackInstaller() {
         held_ = sys::TOpenedEntry();
         return;   // a failed start is not reported; the frame stays at "Complete."
     }
-    CloseHandle(pi.hThread);
+    sys::TKernelHandle process(pi.hProcess), thread(pi.hThread);
+    thread.reset();   // only the process is waited for
     // The wizard waits for the installer. Messages other threads and
     // programs send to its windows are still answered meanwhile (an installer
     // that broadcasts a setting change would otherwise wait for us forever);
     // nothing posted and no input is handled until it ends.
     for (;;) {
-        DWORD r = MsgWaitForMultipleObjects(1, &pi.hProcess, FALSE, INFINITE, QS_SENDMESSAGE);
+        HANDLE h = process.get();
+        DWORD r = MsgWaitForMultipleObjects(1, &h, FALSE, INFINITE, QS_SENDMESSAGE);
         if (r != WAIT_OBJECT_0 + 1)
             break;
         MSG m;
         PeekMessageA(&m, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
     }
-    CloseHandle(pi.hProcess);
+    process.reset();
     // Once it has ended the installer takes its name and stays in Folder,
     // unless a file of that name is there: a file this run did not make is
     // never replaced, and this run's copy goes again (through the handle

@@ -36,7 +36,7 @@
 #include <cstdint>
 #include <string>
 
-#include "archive/IlbFormat.h"
+#include "format/IlbFormat.h"
 #include "install/DirectoryTree.h"
 #include "product/StopCodes.h"
 #include "install/Locations.h"

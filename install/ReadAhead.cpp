@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "archive/Payload.h"
-#include "archive/IlbFormat.h"
-#include "archive/PayloadCrypto.h"
+#include "format/IlbFormat.h"
+#include "format/PayloadCrypto.h"
 #include "install/StageSpace.h"
 #include "system/ArchiveNames.h"
 #include "system/Files.h"

@@ -60,7 +60,7 @@
 #include <string>
 #include <vector>
 
-#include "archive/IlbFormat.h"
+#include "format/IlbFormat.h"
 #include "archive/Payload.h"
 #include "product/StopCodes.h"
 #include "system/Sync.h"

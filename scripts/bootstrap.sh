@@ -139,7 +139,7 @@ fetch_source() { # name dir
 # moves the one function cryptlib.cpp needs out of integer.cpp,
 # patches/cryptopp-stringwide-own-file.patch moves StringNarrow/StringWiden
 # out of misc.cpp (whose xorbuf we need) so the C++ library's wide-string code
-# stays out (and archive/PayloadCrypto.cpp instantiates the templates it
+# stays out (and format/PayloadCrypto.cpp instantiates the templates it
 # would otherwise take from dll.cpp). CRYPTOPP_DEFINES go to every user of the library (deps.cmake).
 CRYPTOPP_DEFINES="CRYPTOPP_NO_ASSIGN_TO_INTEGER"
 CRYPTOPP_PATCHES=("$here/patches/cryptopp-inttostring-word64.patch"
@@ -248,7 +248,7 @@ build_gtest() {
 }
 
 # The gate circuits of the DES S-boxes for the bitsliced payload decryptor
-# (archive/BitslicedDes*): Roman Rusakov's expressions with AND, OR, XOR, NOT
+# (format/BitslicedDes*): Roman Rusakov's expressions with AND, OR, XOR, NOT
 # and AND-NOT, as John the Ripper's source package carries them (src/nonstd.c,
 # under its own permissive licence in the file's head). Our kernels include
 # the file as it is, with their own vector type and gate macros.

@@ -6,7 +6,8 @@
 # It fails when a test fails, when a test program would be left out at
 # configure time (every tool is there after the bootstrap), when a test that
 # needs mount rights is skipped although this machine has them, or when a
-# test changed a prepared prefix.
+# test changed a prepared prefix. The include graph of the layer folders is
+# checked first (scripts/check-layers.py).
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/common.sh"
@@ -14,6 +15,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 wine_dir=$REPO_ROOT/tests/wine
 
 export CORVANA_REQUIRE_ALL_TESTS=1
+# the include graph of the layer folders first: no upward include, no cycle
+python3 "$here/check-layers.py" || exit 1
 "$here/build.sh" || exit 1
 
 # every copy of a prefix that this build's tests make lives here, so that the

@@ -1,4 +1,4 @@
-// The archive's stored names (Windows-1252 bytes, archive/IlbFormat.h) as
+// The archive's stored names (Windows-1252 bytes, format/IlbFormat.h) as
 // the file names of this system's ANSI code page, which every file call of
 // setup.exe uses. Where that code page is 1252 (Western European Windows)
 // the bytes stay as they are; elsewhere each letter is carried over to the

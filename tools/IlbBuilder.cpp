@@ -14,8 +14,7 @@
 #include <cryptopp/hex.h>
 #include <cryptopp/md5.h>
 
-#include "archive/PayloadCrypto.h"
-#include "tools/MemZip.h"
+#include "format/PayloadCrypto.h"
 #include "tools/ZipStream.h"
 
 namespace fs = std::filesystem;

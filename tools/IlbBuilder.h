@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "archive/IlbFormat.h"
+#include "format/IlbFormat.h"
 
 namespace ilb {
 
@@ -37,7 +37,7 @@ Secrets BuildSecrets();  // the values this program was built with
 struct ManifestEntry {
     uint32_t Kind = 0;
     std::string Source;      // as resolved against the manifest's folder
-    std::string StoredName;  // UTF-8 text; stored as Windows-1252 (archive/IlbFormat.h)
+    std::string StoredName;  // UTF-8 text; stored as Windows-1252 (format/IlbFormat.h)
     int Line = 0;
 };
 

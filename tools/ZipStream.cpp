@@ -1,7 +1,7 @@
 #include "tools/ZipStream.h"
 
-#include "archive/ZipCrypto.h"
-#include "tools/ZipRecords.h"
+#include "format/ZipCrypto.h"
+#include "format/ZipRecords.h"
 
 #include <zlib.h>
 

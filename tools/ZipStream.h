@@ -1,7 +1,7 @@
 // Single-member payload zips written and read as streams, so that neither
 // the archive builder nor its verification ever holds a whole file, zip or
 // payload in memory, whatever its size. Plain C++ on zlib (no Windows
-// headers). The bytes written are exactly those of ZipSingle (MemZip.h)
+// headers). The bytes written are exactly those of ZipSingle (tests/support/MemZip.h)
 // for the same content, time and encryption header.
 //
 // Writing takes two passes: DeflateStream packs the content into a
@@ -74,7 +74,7 @@ public:
     // ignored.
     void Put(const char* data, size_t n);
     // True when the bytes were one whole, sound zip of exactly one member;
-    // else false with the same reasons as UnzipSingle (MemZip.h).
+    // else false with the same reasons as UnzipSingle (tests/support/MemZip.h).
     bool Finish(std::string& memberName, uint64_t& contentSize, std::string& error);
 
 private:

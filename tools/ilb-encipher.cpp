@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "archive/PayloadCrypto.h"
+#include "format/PayloadCrypto.h"
 
 int main(int argc, char** argv) {
     if (argc != 4) {

@@ -10,7 +10,8 @@
 #include <minizip/iowin32.h>
 #include <zlib.h>
 
-#include "archive/IlbFormat.h"
+#include "format/IlbFormat.h"
+#include "system/UniqueHandle.h"   // (its owners only: the library links nothing of system/)
 #include "unzdll/ZipMember.h"
 
 #include <cstdint>
@@ -125,21 +126,21 @@ void SetDosTime(HANDLE h, uLong dosDate) {
 // touched by a CREATE_NEW that fails.
 int DecodeIntoFile(unzFile f, const Member& m, const char* password, const char* path,
                    DWORD disposition) {
-    HANDLE h = INVALID_HANDLE_VALUE;
+    sys::TFileHandle h;
     int rc = unz::DecodeCurrent(
         f, m, password,
         [&] {
-            h = CreateFileA(path, GENERIC_WRITE, 0, nullptr, disposition, FILE_ATTRIBUTE_NORMAL,
-                            nullptr);
-            return h != INVALID_HANDLE_VALUE;
+            h.reset(CreateFileA(path, GENERIC_WRITE, 0, nullptr, disposition,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+            return bool(h);
         },
         [&](const char* data, size_t n) {
             DWORD w = 0;
-            return WriteFile(h, data, DWORD(n), &w, nullptr) && w == DWORD(n);
+            return WriteFile(h.get(), data, DWORD(n), &w, nullptr) && w == DWORD(n);
         });
-    if (h == INVALID_HANDLE_VALUE) return rc;   // no file was made
-    if (rc == UNZ_OK) SetDosTime(h, m.info.dosDate);
-    CloseHandle(h);
+    if (!h) return rc;   // no file was made
+    if (rc == UNZ_OK) SetDosTime(h.get(), m.info.dosDate);
+    h.reset();           // closed before a failed file is deleted
     if (rc != UNZ_OK) DeleteFileA(path);
     return rc;
 }
@@ -388,19 +389,13 @@ int UNZ_API UnzCopyFile(const char* source, const char* target) {
             if (!CopyFileA(source, target, FALSE)) return int(UNZ_ERR_WRITE);
         }
         // keep the source's date, whatever the copy did with it
-        HANDLE s = CreateFileA(source, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                               OPEN_EXISTING, 0, nullptr);
-        if (s != INVALID_HANDLE_VALUE) {
-            FILETIME c, a, w;
-            if (GetFileTime(s, &c, &a, &w)) {
-                HANDLE t = CreateFileA(target, FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr,
-                                       OPEN_EXISTING, 0, nullptr);
-                if (t != INVALID_HANDLE_VALUE) {
-                    SetFileTime(t, nullptr, nullptr, &w);
-                    CloseHandle(t);
-                }
-            }
-            CloseHandle(s);
+        sys::TFileHandle s(CreateFileA(source, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                       nullptr, OPEN_EXISTING, 0, nullptr));
+        FILETIME c, a, w;
+        if (s && GetFileTime(s.get(), &c, &a, &w)) {
+            sys::TFileHandle t(CreateFileA(target, FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr,
+                                           OPEN_EXISTING, 0, nullptr));
+            if (t) SetFileTime(t.get(), nullptr, nullptr, &w);
         }
         return int(UNZ_OK);
     });

@@ -5,6 +5,10 @@
  * library keeps no state between calls and calls the callbacks on the
  * calling thread before the function returns.
  *
+ * Errors, for every function of the library (and of unzdll/ inside it):
+ * an answer of the codes below (UnzList a count or a negative code,
+ * UnzExtractAll a count with each problem as a message), and problems of
+ * a batch through the message callback with their code.
  * No C++ exception ever leaves the library, and none may enter it: every
  * exported function catches whatever goes wrong inside it (out of memory
  * among it) and answers UNZ_ERR_INTERNAL, and a callback must catch
@@ -126,5 +130,41 @@ UNZ_DECL int UNZ_API UnzCopyFile(const char* source, const char* target);
 
 #ifdef __cplusplus
 }
+
+/* The exported functions as one table, for a program that loads the library
+ * at run time: Load looks each one up by its exported name through lookup
+ * (GetProcAddress on the loaded library) and answers whether every one is
+ * there; when one is missing the table is left empty. */
+struct UnzFunctions {
+    decltype(&UnzVersion) Version = nullptr;
+    decltype(&UnzList) List = nullptr;
+    decltype(&UnzExtractOne) ExtractOne = nullptr;
+    decltype(&UnzExtractAll) ExtractAll = nullptr;
+    decltype(&UnzExtractSingleFromMemory) ExtractSingleFromMemory = nullptr;
+    decltype(&UnzExtractSingleToMemory) ExtractSingleToMemory = nullptr;
+    decltype(&UnzCopyFile) Copy = nullptr;
+
+    template <class Lookup>
+    bool Load(Lookup lookup) {
+        Take(Version, lookup("UnzVersion"));
+        Take(List, lookup("UnzList"));
+        Take(ExtractOne, lookup("UnzExtractOne"));
+        Take(ExtractAll, lookup("UnzExtractAll"));
+        Take(ExtractSingleFromMemory, lookup("UnzExtractSingleFromMemory"));
+        Take(ExtractSingleToMemory, lookup("UnzExtractSingleToMemory"));
+        Take(Copy, lookup("UnzCopyFile"));
+        if (Version && List && ExtractOne && ExtractAll && ExtractSingleFromMemory &&
+            ExtractSingleToMemory && Copy)
+            return true;
+        *this = UnzFunctions();
+        return false;
+    }
+
+private:
+    template <class Fn, class Address>
+    static void Take(Fn& fn, Address address) {
+        fn = reinterpret_cast<Fn>(address);
+    }
+};
 #endif
 #endif

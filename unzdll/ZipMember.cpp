@@ -10,7 +10,7 @@
 #include <cstring>
 #include <vector>
 
-#include "archive/ZipCrypto.h"
+#include "format/ZipCrypto.h"
 
 namespace unz {
 

@@ -4,6 +4,10 @@
 // opens zips through Windows file functions or from memory and writes
 // members to files or memory; the native fuzz target
 // (tests/native/ZipReaderFuzzer.cpp) feeds it zips from memory.
+//
+// Errors: like every function of unzdll/, the answers are UnzDll.h's UNZ
+// codes; nothing is thrown but out of memory, which the exported function
+// around it turns into UNZ_ERR_INTERNAL.
 #pragma once
 #include <minizip/unzip.h>
 

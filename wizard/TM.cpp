@@ -12,6 +12,7 @@
 #include "download/TDownload.h"
 #include "inspection/THelp.h"
 #include "MakerAddresses.h"   // generated: the maker's addresses (build settings)
+#include "system/Process.h"
 #include "system/RunLog.h"
 #include "wizard/CommandLine.h"
 #include "wizard/FormDescription.h"
@@ -70,9 +71,13 @@ TM::TM(const char* commandLine) {
     const ui::ControlDesc* desc = wizard::FormDescription(rows);
     Form = ui::BuildForm(desc, rows);
     BindControls();
-    // the zip components show their own boxes like every box of the program
-    TZipBuilder::DefaultShowBox() = ShowMessage;
-    Zip = std::make_unique<TZipBuilder>(this);   // the form's zip component
+    // the form's zip component: it keeps the window alive while it works
+    // and shows its own boxes like every box of the program
+    Zip = std::make_unique<TZipBuilder>(this);
+    Zip->PumpMessages = [] { sys::PumpMessages(); };
+    Zip->ShowBox = [](const std::string& text, const std::string& caption, UINT flags) {
+        return ShowMessage(GetActiveWindow(), text, caption, flags);
+    };
     Form->OnShow = [this] { FormShow(this); };
     Form->OnClose = [this] {
         TCloseAction action = caHide;

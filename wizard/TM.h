@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "archive/IlbFormat.h"
+#include "format/IlbFormat.h"
 #include "install/DirectoryTree.h"
 #include "ui/Controls.h"
 

@@ -6,7 +6,7 @@
 #include <exception>
 #include <memory>
 
-#include "archive/PayloadCrypto.h"
+#include "format/PayloadCrypto.h"
 #include "archive/ZipBuilder.h"
 #include "inspection/THelp.h"
 #include "install/CopyStep.h"
@@ -204,6 +204,10 @@ bool TM::ExtractPresets(const std::string& ZipPath) {
     // the presets component, owned by the form while it works
     std::unique_ptr<TZipBuilder> presets(new TZipBuilder(this));
     presets->TempDir = Zip ? Zip->TempDir : ExeDir;
+    if (Zip) {   // on the form's thread like the form's component
+        presets->PumpMessages = Zip->PumpMessages;
+        presets->ShowBox = Zip->ShowBox;
+    }
     presets->ExtrBaseDir = AppDir + "presets";
     presets->ExtrOptions |= ExtrOverWrite;
     presets->SetZipFileName(ZipPath);

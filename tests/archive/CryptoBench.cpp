@@ -27,8 +27,8 @@
 #include <string>
 #include <vector>
 
-#include "archive/BitslicedDes.h"
-#include "archive/PayloadCrypto.h"
+#include "format/BitslicedDes.h"
+#include "format/PayloadCrypto.h"
 
 using namespace CryptoPP;
 

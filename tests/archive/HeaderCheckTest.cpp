@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "ArchiveTestUtil.h"
-#include "archive/IlbFormat.h"
+#include "format/IlbFormat.h"
 #include "wizard/Seams.h"
 #include "wizard/TM.h"
 

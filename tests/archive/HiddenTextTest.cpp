@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "HiddenTexts.h"  // generated at build time: kHiddenTextPassphrase
-#include "archive/PayloadCrypto.h"
+#include "format/PayloadCrypto.h"
 #include "system/HiddenText.h"
 
 TEST(DecipherText, GivesTheArchiveZipPassword) {

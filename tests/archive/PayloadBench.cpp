@@ -11,12 +11,12 @@
 #include <functional>
 
 #include "ArchiveTestUtil.h"
-#include "archive/PayloadCrypto.h"
+#include "format/PayloadCrypto.h"
 #include "archive/ZipBuilder.h"
 #include "inspection/THelp.h"
 #include "system/HiddenText.h"
 #include "tools/IlbBuilder.h"
-#include "tools/MemZip.h"
+#include "tests/support/MemZip.h"
 
 using namespace testutil;
 

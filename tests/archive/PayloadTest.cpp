@@ -9,8 +9,8 @@
 
 #include "ArchiveTestUtil.h"
 #include "archive/ArchiveFile.h"
-#include "archive/IlbFormat.h"
-#include "archive/PayloadCrypto.h"
+#include "format/IlbFormat.h"
+#include "format/PayloadCrypto.h"
 #include "archive/ZipBuilder.h"
 #include "inspection/THelp.h"
 #include "system/HiddenText.h"
@@ -237,7 +237,7 @@ TEST(ZipComponent, WithoutTheLibraryFailsCleanly) {
     std::string boxText;
     MakeZip(dir / "p.zip", {{"a.qpr", "a"}}, "");
     TZipBuilder zip;
-    zip.ShowBox = [&](HWND, const std::string& text, const std::string&, UINT) {
+    zip.ShowBox = [&](const std::string& text, const std::string&, UINT) {
         ++boxCount;
         boxText = text;
         return IDOK;

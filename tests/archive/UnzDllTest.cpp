@@ -16,15 +16,13 @@ protected:
     void SetUp() override {
         dll = LoadLibraryFullPath(ProgramDir() + "UnzDll.dll");
         ASSERT_NE(dll, nullptr);
-        List = reinterpret_cast<decltype(&UnzList)>(GetProcAddress(dll, "UnzList"));
-        One = reinterpret_cast<decltype(&UnzExtractOne)>(GetProcAddress(dll, "UnzExtractOne"));
-        All = reinterpret_cast<decltype(&UnzExtractAll)>(GetProcAddress(dll, "UnzExtractAll"));
-        Copy = reinterpret_cast<decltype(&UnzCopyFile)>(GetProcAddress(dll, "UnzCopyFile"));
-        FromMemory = reinterpret_cast<decltype(&UnzExtractSingleFromMemory)>(
-            GetProcAddress(dll, "UnzExtractSingleFromMemory"));
-        ToMemory = reinterpret_cast<decltype(&UnzExtractSingleToMemory)>(
-            GetProcAddress(dll, "UnzExtractSingleToMemory"));
-        ASSERT_TRUE(List && One && All && Copy && FromMemory && ToMemory);
+        ASSERT_TRUE(api.Load([&](const char* name) { return GetProcAddress(dll, name); }));
+        List = api.List;
+        One = api.ExtractOne;
+        All = api.ExtractAll;
+        Copy = api.Copy;
+        FromMemory = api.ExtractSingleFromMemory;
+        ToMemory = api.ExtractSingleToMemory;
         base = dir / "base\\";
         CreateDirectoryA(base.c_str(), nullptr);
     }
@@ -60,6 +58,7 @@ protected:
     }
 
     HMODULE dll = nullptr;
+    UnzFunctions api;
     decltype(&UnzList) List = nullptr;
     decltype(&UnzExtractOne) One = nullptr;
     decltype(&UnzExtractAll) All = nullptr;
@@ -370,4 +369,21 @@ TEST_F(UnzDll, ACallbackEndsTheBatch) {
     log3.stopAtProgress = 2;
     EXPECT_EQ(List((dir / "four.zip").c_str(), OnMember, &log3), -UNZ_ERR_STOPPED);
     EXPECT_EQ(log3.progress.size(), 2u);
+}
+
+// The function table setup.exe loads the library through: whole, or empty
+// when one export is missing.
+TEST_F(UnzDll, TheFunctionTableIsWholeOrEmpty) {
+    EXPECT_EQ(api.Version(), 2);
+    for (const char* missing : {"UnzVersion", "UnzCopyFile", "UnzExtractSingleToMemory"}) {
+        SCOPED_TRACE(missing);
+        UnzFunctions partial;
+        EXPECT_FALSE(partial.Load([&](const char* name) {
+            return std::string(name) == missing ? nullptr : GetProcAddress(dll, name);
+        }));
+        EXPECT_EQ(partial.Version, nullptr);
+        EXPECT_EQ(partial.List, nullptr);
+        EXPECT_EQ(partial.ExtractAll, nullptr);
+        EXPECT_EQ(partial.Copy, nullptr);
+    }
 }

@@ -12,6 +12,7 @@
 #include "archive/VerifiedLibrary.h"
 #include "archive/ZipBuilder.h"
 #include "system/KeptException.h"
+#include "system/Process.h"
 #include "unzdll/UnzDll.h"
 
 // kUnzDllSha256, written at build time
@@ -126,6 +127,7 @@ TEST_F(ZipExceptions, MessageHandlerExceptionArrivesAfterExtractReturned) {
 TEST_F(ZipExceptions, WindowProcedureExceptionArrivesAfterExtractReturned) {
     HWND w = ThrowingWindow();
     ASSERT_NE(w, nullptr);
+    zip.PumpMessages = [] { sys::PumpMessages(); };   // as the wizard gives it
     int calls = 0;
     zip.OnProgress = [&](void*, int, const std::string& name, int64_t) {
         ++calls;
@@ -142,6 +144,23 @@ TEST_F(ZipExceptions, WindowProcedureExceptionArrivesAfterExtractReturned) {
     EXPECT_FALSE(sys::KeptException());  // taken over, not left for later
     DestroyWindow(w);
     StillWorks();
+}
+
+// Without a pump (a thread without windows) the component dispatches
+// nothing: the message waits in the queue, and the extraction runs through.
+TEST_F(ZipExceptions, WithoutAPumpNoMessageIsDispatched) {
+    HWND w = ThrowingWindow();
+    ASSERT_NE(w, nullptr);
+    zip.OnProgress = [&](void*, int kind, const std::string& name, int64_t) {
+        kinds.push_back(kind);
+        if (name == "1.qpr") PostMessageA(w, kThrowMessage, 0, 0);
+    };
+    EXPECT_EQ(zip.Extract(), 3);
+    EXPECT_EQ(kinds.back(), EndOfBatch);
+    EXPECT_FALSE(sys::KeptException());
+    MSG msg;
+    EXPECT_TRUE(PeekMessageA(&msg, w, kThrowMessage, kThrowMessage, PM_REMOVE));
+    DestroyWindow(w);
 }
 
 TEST_F(ZipExceptions, NoExceptionIsKeptOverToTheNextOperation) {
@@ -228,7 +247,7 @@ TEST_F(LibraryCheck, ForeignFilesNamedUnzDllAreRefusedUnloaded) {
         std::vector<int> codes;
         TZipBuilder zip;
         zip.DLLDirectory = c.folder;
-        zip.ShowBox = [&](HWND, const std::string& text, const std::string&, UINT) {
+        zip.ShowBox = [&](const std::string& text, const std::string&, UINT) {
             boxes.push_back(text);
             return IDOK;
         };

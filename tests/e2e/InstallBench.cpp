@@ -42,10 +42,10 @@
 
 #include "../archive/ArchiveTestUtil.h"
 #include "SetupDriver.h"
-#include "archive/IlbFormat.h"
-#include "archive/PayloadCrypto.h"
+#include "format/IlbFormat.h"
+#include "format/PayloadCrypto.h"
 #include "tools/IlbBuilder.h"
-#include "tools/MemZip.h"
+#include "tests/support/MemZip.h"
 
 using namespace e2e;
 

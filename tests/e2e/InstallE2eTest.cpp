@@ -21,11 +21,11 @@
 #include "../install/InstallTestSupport.h"
 #include "InstallE2eSupport.h"
 #include "SetupDriver.h"
-#include "archive/IlbFormat.h"
-#include "archive/PayloadCrypto.h"
+#include "format/IlbFormat.h"
+#include "format/PayloadCrypto.h"
 #include "install/Shortcuts.h"
 #include "tools/IlbBuilder.h"
-#include "tools/MemZip.h"
+#include "tests/support/MemZip.h"
 
 using namespace e2e;
 using namespace e2e::inst;

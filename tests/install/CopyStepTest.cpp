@@ -15,7 +15,7 @@
 
 #include "../archive/ArchiveTestUtil.h"
 #include "InstallTestSupport.h"
-#include "archive/PayloadCrypto.h"
+#include "format/PayloadCrypto.h"
 #include "install/CopyStep.h"
 #include "install/DirectoryTree.h"
 

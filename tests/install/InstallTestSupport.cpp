@@ -4,11 +4,11 @@
 #include <functional>
 
 #include "../archive/ArchiveTestUtil.h"
-#include "archive/IlbFormat.h"
-#include "archive/PayloadCrypto.h"
+#include "format/IlbFormat.h"
+#include "format/PayloadCrypto.h"
 #include "archive/ZipBuilder.h"
 #include "tools/IlbBuilder.h"
-#include "tools/MemZip.h"
+#include "tests/support/MemZip.h"
 
 namespace insttest {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "archive/IlbFormat.h"
-#include "archive/ZipCrypto.h"
+#include "format/IlbFormat.h"
+#include "format/ZipCrypto.h"
 
 #include <zlib.h>
 

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "archive/BitslicedDes.h"
+#include "format/BitslicedDes.h"
 
 namespace {
 

@@ -13,10 +13,10 @@
 #include <random>
 #include <sstream>
 
-#include "archive/IlbFormat.h"
-#include "archive/PayloadCrypto.h"
+#include "format/IlbFormat.h"
+#include "format/PayloadCrypto.h"
 #include "tools/IlbBuilder.h"
-#include "tools/MemZip.h"
+#include "tests/support/MemZip.h"
 #include "tools/ZipStream.h"
 
 namespace fs = std::filesystem;

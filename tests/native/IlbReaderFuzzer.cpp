@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "archive/IlbFormat.h"
+#include "format/IlbFormat.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // scramble byte taken from the input, so scrambled fields get explored

@@ -13,8 +13,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "archive/BitslicedDes.h"
-#include "archive/PayloadCrypto.h"
+#include "format/BitslicedDes.h"
+#include "format/PayloadCrypto.h"
 
 namespace {
 const char kPass[] = "QuorvalMantis";

@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "archive/BitslicedDes.h"
-#include "archive/PayloadCrypto.h"
+#include "format/BitslicedDes.h"
+#include "format/PayloadCrypto.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "archive/IlbFormat.h"
+#include "format/IlbFormat.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "archive/IlbFormat.h"
-#include "archive/PayloadCrypto.h"
+#include "format/IlbFormat.h"
+#include "format/PayloadCrypto.h"
 
 namespace foreign {
 

@@ -1,5 +1,12 @@
 // Layout of the installation archive "qptinst.ilb". Plain C++: no Windows
-// headers, shared by setup.exe and the archive builder.
+// headers, shared by setup.exe, UnzDll.dll and the archive builder.
+//
+// The format folder (format/, namespace ilb) holds everything of the
+// archive and its payload zips that needs no Windows: this layout and its
+// reader, the stored-name rules (StoredNames.cpp), the payload cryptography
+// (PayloadCrypto.h, BitslicedDes.h), the zips' traditional encryption
+// (ZipCrypto.h) and their record fields (ZipRecords.h). It includes nothing
+// of the project but product/. Its error contract: format/Errors.h.
 //
 // File order (integers little-endian):
 //   offset 0    12 bytes  signature "QPT2INSTALL" + one zero byte, plain

@@ -3,4 +3,4 @@
 #define BSDES_VECTOR uint32_t
 #define BSDES_KERNEL kPortableKernel
 #define BSDES_NAME "32-bit words"
-#include "archive/BitslicedDesKernel.inc"
+#include "format/BitslicedDesKernel.inc"

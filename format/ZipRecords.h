@@ -1,11 +1,12 @@
 // The little-endian fields and record signatures of the zip format, shared
-// by the in-memory zip (MemZip) and the streaming one (ZipStream).
+// by the builder's streaming zips (tools/ZipStream.cpp) and the tests'
+// zips in memory (tests/support/MemZip.cpp).
 #pragma once
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
-#include "archive/ZipCrypto.h"
+#include "format/ZipCrypto.h"
 
 namespace ilb {
 namespace zipbytes {

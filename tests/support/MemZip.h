@@ -1,5 +1,6 @@
-// Single-member zip archives in memory: the payload zips of the
-// installation archive. Plain C++ on zlib (no Windows headers), with the
+// Single-member zip archives in memory, for tests: the payload zips of the
+// installation archive (the builder writes the same bytes as a stream,
+// tools/ZipStream.h). Plain C++ on zlib (no Windows headers), with the
 // traditional PKWARE encryption done here, so the native and the Windows
 // builds write byte-for-byte the same kind of zip. (Debian's 64-bit
 // libminizip cannot be used for this: its crypt.h indexes zlib's 32-bit CRC

@@ -1,6 +1,6 @@
-// The rules for stored names (archive/IlbFormat.h). A file of its own, so
+// The rules for stored names (format/IlbFormat.h). A file of its own, so
 // that UnzDll.dll, which needs only the device names, links nothing else.
-#include "archive/IlbFormat.h"
+#include "format/IlbFormat.h"
 #include "product/SetupFiles.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
-#include "archive/PayloadCrypto.h"
+#include "format/PayloadCrypto.h"
 
-#include "archive/BitslicedDes.h"
+#include "format/BitslicedDes.h"
 
 #include <cryptopp/default.h>
 #include <cryptopp/filters.h>

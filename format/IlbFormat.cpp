@@ -1,4 +1,4 @@
-#include "archive/IlbFormat.h"
+#include "format/IlbFormat.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,7 +1,7 @@
-#include "tools/MemZip.h"
-#include "tools/ZipRecords.h"
+#include "tests/support/MemZip.h"
+#include "format/ZipRecords.h"
 
-#include "archive/ZipCrypto.h"
+#include "format/ZipCrypto.h"
 
 #include <zlib.h>
 

@@ -1,4 +1,4 @@
-// The kernels of the bitsliced DES-EDE2 decryption (archive/BitslicedDes.h),
+// The kernels of the bitsliced DES-EDE2 decryption (format/BitslicedDes.h),
 // one per vector width, each in its own file compiled for the instruction
 // set it needs. Only plain types here: the kernel files include nothing that
 // could bring an inline function compiled for a wider instruction set into

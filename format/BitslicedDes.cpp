@@ -1,6 +1,6 @@
-#include "archive/BitslicedDes.h"
+#include "format/BitslicedDes.h"
 
-#include "archive/BitslicedDesKernels.h"
+#include "format/BitslicedDesKernels.h"
 
 #include <atomic>
 #include <cstring>

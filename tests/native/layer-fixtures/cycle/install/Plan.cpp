@@ -1,0 +1,2 @@
+#include "install/Plan.h"
+#include "uninstall/Remove.h"

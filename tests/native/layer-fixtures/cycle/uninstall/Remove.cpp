@@ -1,0 +1,2 @@
+#include "uninstall/Remove.h"
+#include "install/Plan.h"

@@ -1,0 +1,2 @@
+// a wizard member
+#pragma once

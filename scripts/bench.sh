@@ -2,7 +2,8 @@
 # Runs every benchmark and prints its figures, each beside the baseline it is
 # measured against in the same run. Benchmarks print figures; they are not
 # tests and pass no judgement.
-#   scripts/bench.sh [--no-build]
+#   scripts/bench.sh [--no-build] [--startup]
+# (--startup: only the start-up figures, parts 1 and 2)
 #
 #   1. size: stripped setup.exe + UnzDll.dll, against 1 MB;
 #   2. start-up: process start to the visible wizard window under Wine,
@@ -22,10 +23,19 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/common.sh"
 . "$here/xvfb.sh"
 
+build=1 only_startup=0
+for a in "$@"; do
+  case "$a" in
+    --no-build) build=0 ;;
+    --startup) only_startup=1 ;;
+    *) echo "usage: scripts/bench.sh [--no-build] [--startup]" >&2; exit 2 ;;
+  esac
+done
+
 win=$BUILD_DIR/win
 targets=(setup UnzDll crypto_bench payload_bench e2e_startup_bench e2e_fixture_app
          e2e_install_bench configure_bench dist ilbtool)
-if [ "${1:-}" != --no-build ]; then
+if [ "$build" = 1 ]; then
   [ -f "$win/build.ninja" ] || "$here/build.sh"
   cmake --build "$win" --target "${targets[@]}" >/dev/null
 fi
@@ -76,6 +86,7 @@ ms() { sed -n -E 's/.*median of [0-9]+ runs: ([0-9.]+) ms.*/\1/p' <<<"$1"; }
 awk -v s="$(ms "$setup")" -v b="$(ms "$bare")" -v n="$(ms "$nsis")" \
   'BEGIN { if (s > 0 && b > 0) printf "  ratio setup.exe / bare window program: %.2f\n", s / b
            if (s > 0 && n > 0) printf "  ratio setup.exe / one-page NSIS:       %.2f\n", s / n }'
+[ "$only_startup" = 1 ] && exit 0
 
 # ---------------------------------------------------------------- throughput
 section "decryptor building blocks in memory, one core"

@@ -80,7 +80,7 @@ bool ReplaceThrough(const std::string& target, Write write) {
                                    unsigned(InterlockedIncrement(&counter))) & 0xFFFFu;
         if (number == 0) continue;
         char name[16];
-        std::snprintf(name, sizeof name, "cvn%04X.tmp", number);
+        wsprintfA(name, "cvn%04X.tmp", number);   // number < 0x10000: 11 characters
         fresh = folder + name;
         if (write(fresh.c_str())) {
             made = true;

@@ -13,7 +13,17 @@ namespace {
 
 LRESULT CALLBACK ContainerProc(HWND h, UINT msg, WPARAM wp, LPARAM lp);
 
+bool g_firstPageFirst = false;
+
 } // namespace
+
+void SetFirstPageFirst(bool on) { g_firstPageFirst = on; }
+
+TForm* FormOf(TControl* c) {
+    while (c && c->Parent)
+        c = c->Parent;
+    return dynamic_cast<TForm*>(c);
+}
 
 void RegisterClasses() {
     static bool done = false;
@@ -93,7 +103,22 @@ void TPanel::PaintBackground(HDC dc) {
         FillSolid(dc, r, BackColor());
 }
 
+void TPageList::CreateChildren() {
+    TForm* form = FormOf(this);
+    if (!form || !form->FirstPageFirst()) {
+        TPanel::CreateChildren();
+        return;
+    }
+    // the hidden pages come after the first paint
+    for (TControl* c : Children)
+        if (c->Visible())
+            c->CreateHandle();
+}
+
 void TPageList::SetActivePage(TControl* page) {
+    // a page not made yet (first page first) gets its windows now, hidden
+    if (page && hwnd_ && !page->Handle())
+        page->CreateHandle();
     // hide first, then show: never two pages at once
     for (TControl* c : Children)
         if (c != page && c->Visible())
@@ -111,7 +136,7 @@ TControl* TPageList::ActivePage() const {
 
 // ------------------------------------------------------------------ form
 
-TForm::TForm() { Color = kWhite; }
+TForm::TForm() : firstPageFirst_(g_firstPageFirst) { Color = kWhite; }
 
 TForm::~TForm() {
     DestroyHandle();
@@ -151,6 +176,27 @@ void TForm::Show() {
     ShowWindow(hwnd_, SW_SHOWNORMAL);
     UpdateWindow(hwnd_);
     SetForegroundWindow(hwnd_);
+    // painted: the rest follows as the first message of the loop, ahead of
+    // any input (posted messages come before input and paint)
+    if (firstPageFirst_ && !restPosted_)
+        restPosted_ = PostMessageA(hwnd_, kMsgAfterFirstPaint, 0, 0) != FALSE;
+}
+
+void TForm::AfterFirstPaint(std::function<void()> work) {
+    if (!firstPageFirst_) {
+        work();
+        return;
+    }
+    afterFirstPaint_.push_back(std::move(work));
+}
+
+void TForm::CreateRemainingHandles() {
+    if (!hwnd_)
+        return;
+    // in the order of the description: a parent before its children
+    for (const auto& c : owned_)
+        if (!c->Handle() && c->Parent && c->Parent->Handle())
+            c->CreateHandle();
 }
 
 void TForm::Close() {
@@ -193,6 +239,15 @@ LRESULT TForm::FormMessage(UINT msg, WPARAM wp, LPARAM lp, bool& handled) {
         if (QuitOnDestroy)
             PostQuitMessage(0);
         break;
+    case kMsgAfterFirstPaint: {
+        handled = true;
+        CreateRemainingHandles();
+        std::vector<std::function<void()>> work;
+        work.swap(afterFirstPaint_);
+        for (auto& w : work)
+            w();
+        return 0;
+    }
     }
     return 0;
 }

@@ -177,9 +177,34 @@ HWND TControl::CreateChild(const char* cls, DWORD style, DWORD exStyle, const st
                              (HMENU)(INT_PTR)Id, Instance(), nullptr);
     if (!h)
         return nullptr;
+    PlaceAmongSiblings(h);
     Attach(h);
     SendMessageA(h, WM_SETFONT, (WPARAM)Font(), FALSE);
     return h;
+}
+
+void TControl::PlaceAmongSiblings(HWND h) {
+    // A window made in the order of the description lands below the
+    // windows made before it, which is where it belongs. One made later
+    // than a sibling that comes after it in the description (a page made
+    // first page first) goes right below its nearest earlier sibling that
+    // has a window, or on top: the windows' order (and so the tab order)
+    // stays the description's.
+    if (!Parent)
+        return;
+    const auto& sib = Parent->Children;
+    auto self = std::find(sib.begin(), sib.end(), this);
+    if (self == sib.end())
+        return;
+    bool laterMade = std::any_of(self + 1, sib.end(), [](TControl* c) { return c->Handle(); });
+    if (!laterMade)
+        return;
+    HWND after = HWND_TOP;
+    for (auto it = sib.begin(); it != self; ++it)
+        if ((*it)->Handle())
+            after = (*it)->Handle();
+    SetWindowPos(h, after, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOREDRAW | SWP_NOOWNERZORDER);
 }
 
 } // namespace ui

@@ -133,6 +133,9 @@ protected:
     // place, ID, font and name property.
     HWND CreateChild(const char* cls, DWORD style, DWORD exStyle, const std::string& text);
     void Attach(HWND h);   // binds h to this control (user data, name property)
+    // puts h, made after a sibling that follows it, back into the order of
+    // the description
+    void PlaceAmongSiblings(HWND h);
     virtual void CreateChildren();
     virtual void HandleDestroyed();
 
@@ -156,11 +159,15 @@ public:
 // One page of a TPageList (a white container filling the list).
 class TPage : public TPanel {};
 
-// A container showing exactly one of its pages.
+// A container showing exactly one of its pages. On a form that makes its
+// windows first page first (SetFirstPageFirst), the list's window gets only
+// its visible page at first; a page shown later gets its windows then.
 class TPageList : public TPanel {
 public:
     void SetActivePage(TControl* page);
     TControl* ActivePage() const;
+protected:
+    void CreateChildren() override;
 };
 
 // STATIC window (owner-drawn): grey/bold/alignment from the looks; sizes
@@ -294,9 +301,23 @@ public:
     bool QuitOnDestroy = false;
 
     void CreateHandle() override;
+    // Shows the window and paints it. On a form made first page first, it
+    // then posts itself the rest: the windows not made yet and the work
+    // queued by AfterFirstPaint, done in that order before any input.
     void Show();
     // The platform's close request (WM_CLOSE), answered at once.
     void Close();
+
+    // Whether this form makes its windows first page first (taken from
+    // SetFirstPageFirst when the form is made).
+    bool FirstPageFirst() const { return firstPageFirst_; }
+    // Work the first page does not need: on a form made first page first it
+    // runs once the window has painted for the first time (never, when the
+    // window is never shown); on any other form at once.
+    void AfterFirstPaint(std::function<void()> work);
+    // Makes every window of the form that is not made yet (in the order of
+    // the description, each in its place among its siblings).
+    void CreateRemainingHandles();
 
     // Adds a control made elsewhere to this form (the form owns it).
     TControl* Add(std::unique_ptr<TControl> c);
@@ -307,7 +328,20 @@ public:
 private:
     std::vector<std::unique_ptr<TControl>> owned_;
     bool shownOnce_ = false;
+    bool firstPageFirst_ = false;
+    bool restPosted_ = false;
+    std::vector<std::function<void()>> afterFirstPaint_;
 };
+
+// How the forms made from now on make their windows: all at once in
+// CreateHandle (the default: every window exists as soon as the form's
+// does), or first page first: the frame and the visible page of each page
+// list before the window shows, the hidden pages after its first paint (or
+// when one is shown before that). The controls, their IDs, texts and order
+// are the same either way. setup.exe starts first page first.
+void SetFirstPageFirst(bool on);
+// The form of a control (null when it is in none).
+TForm* FormOf(TControl* c);
 
 // Makes one control from a description row (not yet placed in a parent).
 std::unique_ptr<TControl> MakeControl(const ControlDesc& d);

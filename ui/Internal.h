@@ -17,6 +17,9 @@ inline constexpr char kNameProp[] = "DesignName";
 // our own window classes: panels and pages, and the form
 inline constexpr char kContainerClass[] = "TCorvanaPanel";
 inline constexpr char kFormClass[] = "TM";
+// posted by a form made first page first to itself after its first paint:
+// make the remaining windows and run the deferred work
+inline constexpr UINT kMsgAfterFirstPaint = WM_APP + 0x1C0;
 
 // the palette
 inline constexpr COLORREF kWhite = RGB(255, 255, 255);

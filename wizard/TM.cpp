@@ -48,6 +48,14 @@ std::function<void()> Guarded(std::function<void()> handler) {
     };
 }
 
+// COM on the wizard's thread, started once and ended by FormDestroy.
+bool ApartmentStarted = false;
+
+void StartApartment() {
+    if (!ApartmentStarted)
+        ApartmentStarted = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
+}
+
 } // namespace
 
 TM::TM(const char* commandLine) {
@@ -75,8 +83,10 @@ TM::TM(const char* commandLine) {
     dynamic_cast<ui::TFlatButton&>(*LMDSpeedButton5).OnClick = Guarded([this] { LMDSpeedButton5Click(LMDSpeedButton5); });
     dynamic_cast<ui::TFlatButton&>(*LMDSpeedButton9).OnClick = Guarded([this] { Repair(LMDSpeedButton9); });
 
-    // COM for this thread, a single-threaded apartment
-    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    // COM for this thread, a single-threaded apartment; nothing of the
+    // first page needs it, so a form made first page first starts it after
+    // its first paint, before any click
+    Form->AfterFirstPaint([] { StartApartment(); });
     // the window-wide state before a run mode is known: no run yet, no
     // earlier installation, the program's folder, the one probe object, no
     // download frame, a window that may close
@@ -184,7 +194,12 @@ void TM::RepaintNow() {
 
 void TM::FormShow(void*) { Btn1->SetEnabled(true); }
 
-void TM::FormDestroy(void*) { CoUninitialize(); }
+void TM::FormDestroy(void*) {
+    if (ApartmentStarted) {
+        ApartmentStarted = false;
+        CoUninitialize();
+    }
+}
 
 void TM::FormClose(void*, TCloseAction& Action) { Action = CanClose ? caFree : caNone; }
 

@@ -4,6 +4,7 @@
 #include "system/OwnFiles.h"
 #include "system/RunLog.h"
 #include "system/SafeLoad.h"
+#include "ui/Controls.h"
 #include <exception>
 #include <memory>
 
@@ -26,6 +27,10 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     // from now on nobody can replace our own file in the start folder: the
     // install copies it from this handle (system/OwnFiles.h)
     sys::HoldOwnExecutable();
+
+    // the first page shows as soon as its own windows are made; the other
+    // pages and COM follow right after its first paint
+    ui::SetFirstPageFirst(true);
 
     try {
         // the one form; M points at it while it lives

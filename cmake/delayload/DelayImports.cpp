@@ -4,6 +4,12 @@
 // any of our code runs, so a file planted beside setup.exe in a download
 // folder would be loaded in its place.
 //
+// The same way, the libraries the first page does not need (ole32.dll,
+// oleaut32.dll, shell32.dll, shlwapi.dll: COM, the special folders, the
+// home page link and the key removal) are loaded when first called instead
+// of before the window can show: with what they load themselves (rpcrt4,
+// combase, shcore) they were a good part of the start-up.
+//
 // Instead of import libraries, this file defines the import-table slots the
 // compiler calls through (__imp__Name@N) itself. Each slot starts out
 // pointing at a stub that loads the library by its full path in the system
@@ -15,11 +21,17 @@
 // This list is the whole set of functions the program may use from these
 // libraries; using another one is a link error until it is added here.
 #include <windows.h>
+#include <objbase.h>
+#include <oleauto.h>
+#include <shellapi.h>
+#include <shlobj.h>
+#include <shlwapi.h>
 #include <wininet.h>
 #include <wincrypt.h>
 #include <wintrust.h>
 
 #include <cstring>
+#include <type_traits>
 
 namespace {
 
@@ -48,8 +60,17 @@ void* Resolve(const char* dll, const char* name, void** slot) {
 
 } // namespace
 
-// DELAY(dll, return type, name, stack bytes, (parameters), (arguments))
-#define DELAY(dll, Ret, Name, Bytes, Params, Args)                                      \
+// Every function of the list is the one the headers declare for Windows XP
+// (the program is compiled with _WIN32_WINNT=0x0501), with the same type:
+// a function newer than XP, or a slot of another type, does not compile.
+#define DELAY_SAME_AS_DECLARED(Ret, Name, Params)                                       \
+    static_assert(std::is_same<decltype(&::Name), Ret(WINAPI*) Params>::value,          \
+                  #Name ": not the function the headers declare");
+
+// DELAY_OR(dll, return type, name, stack bytes, (parameters), (arguments),
+//          result when the function cannot be had)
+#define DELAY_OR(dll, Ret, Name, Bytes, Params, Args, Failed)                           \
+    DELAY_SAME_AS_DECLARED(Ret, Name, Params)                                            \
     extern "C" Ret WINAPI Name##_Delayed Params;                                        \
     extern "C" void* Name##_Slot __asm__("__imp__" #Name "@" #Bytes);                   \
     void* Name##_Slot = reinterpret_cast<void*>(&Name##_Delayed);                        \
@@ -57,9 +78,16 @@ void* Resolve(const char* dll, const char* name, void** slot) {
         using Fn = Ret(WINAPI*) Params;                                                  \
         auto fn = reinterpret_cast<Fn>(Resolve(dll, #Name, &Name##_Slot));               \
         if (!fn)                                                                         \
-            return Ret();                                                                \
+            return Failed;                                                               \
         return fn Args;                                                                  \
     }
+// DELAY(dll, return type, name, stack bytes, (parameters), (arguments)):
+// fails with 0 / FALSE / null
+#define DELAY(dll, Ret, Name, Bytes, Params, Args) \
+    DELAY_OR(dll, Ret, Name, Bytes, Params, Args, Ret())
+
+// a COM call that cannot be made
+constexpr HRESULT kNoFunction = HRESULT_FROM_WIN32(ERROR_PROC_NOT_FOUND);
 
 // ---- version.dll
 DELAY("version.dll", DWORD, GetFileVersionInfoSizeA, 8, (LPCSTR f, LPDWORD h), (f, h))
@@ -117,6 +145,7 @@ DELAY("wininet.dll", INTERNET_STATUS_CALLBACK, InternetSetStatusCallbackA, 8,
 // for functions the headers declare without dllimport (called directly
 // rather than through an import slot): defines the function itself.
 #define DELAY_DIRECT(dll, Ret, Name, Params, Args)                                      \
+    DELAY_SAME_AS_DECLARED(Ret, Name, Params)                                            \
     extern "C" Ret WINAPI Name Params {                                                 \
         using R = Ret;                                                                   \
         using Fn = R(WINAPI*) Params;                                                    \
@@ -169,3 +198,28 @@ DELAY("crypt32.dll", DWORD, CertGetNameStringA, 24,
       (cert, type, flags, para, name, size))
 DELAY("crypt32.dll", BOOL, CertGetCertificateContextProperty, 16,
       (PCCERT_CONTEXT cert, DWORD id, void* data, DWORD* size), (cert, id, data, size))
+
+// ---- ole32.dll and oleaut32.dll (the form's apartment, the DirectX probe,
+// the shortcuts)
+DELAY_OR("ole32.dll", HRESULT, CoInitializeEx, 8, (LPVOID reserved, DWORD flags),
+         (reserved, flags), kNoFunction)
+DELAY_OR("ole32.dll", HRESULT, CoInitialize, 4, (LPVOID reserved), (reserved), kNoFunction)
+DELAY("ole32.dll", void, CoUninitialize, 0, (), ())
+DELAY_OR("ole32.dll", HRESULT, CoCreateInstance, 20,
+         (REFCLSID cls, LPUNKNOWN outer, DWORD context, REFIID iid, LPVOID* object),
+         (cls, outer, context, iid, object), kNoFunction)
+DELAY_OR("oleaut32.dll", HRESULT, VariantClear, 4, (VARIANTARG* v), (v), kNoFunction)
+DELAY("oleaut32.dll", void, VariantInit, 4, (VARIANTARG* v), (v))
+
+// ---- shell32.dll (the special folders, the home page) and shlwapi.dll
+DELAY_OR("shell32.dll", HRESULT, SHGetMalloc, 4, (IMalloc** m), (m), kNoFunction)
+DELAY_OR("shell32.dll", HRESULT, SHGetSpecialFolderLocation, 12,
+         (HWND w, int folder, PIDLIST_ABSOLUTE* list), (w, folder, list), kNoFunction)
+DELAY("shell32.dll", BOOL, SHGetPathFromIDListA, 8, (PCIDLIST_ABSOLUTE list, LPSTR path),
+      (list, path))
+// null (0, at most 32) is a failed start
+DELAY("shell32.dll", HINSTANCE, ShellExecuteA, 24,
+      (HWND w, LPCSTR verb, LPCSTR file, LPCSTR params, LPCSTR dir, INT show),
+      (w, verb, file, params, dir, show))
+DELAY_OR("shlwapi.dll", DWORD, SHDeleteKeyA, 8, (HKEY key, LPCSTR sub), (key, sub),
+         ERROR_PROC_NOT_FOUND)

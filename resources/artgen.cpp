@@ -1,11 +1,15 @@
 // Build-time generator of the product picture and the program icon:
-//   artgen product.bmp corvana.ico
+//   artgen product.bmp corvana.ico product.pk
 // A teal disc (the title band's colour) with a white waveform, drawn with
-// 4x4 supersampling. Plain C++ for the build machine; writes BMP and ICO.
+// 4x4 supersampling. Plain C++ for the build machine; writes BMP and ICO,
+// and the picture packed as setup.exe carries it (ui/PackedPixels.h): its
+// BITMAPINFOHEADER, then its rows, bottom-up and without padding, packed.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <vector>
+
+#include "ui/PackedPixels.h"
 
 namespace {
 
@@ -168,6 +172,21 @@ std::vector<uint8_t> Icon() {
     return v;
 }
 
+// The packed form of a 24-bit bitmap of Bitmap()'s layout.
+std::vector<uint8_t> Packed(const std::vector<uint8_t>& bmp, int size) {
+    const size_t header = 14, info = 40;
+    const size_t stride = (size_t(size) * 3 + 3) & ~size_t(3);
+    std::vector<uint8_t> rows;
+    for (int y = 0; y < size; ++y) {
+        const uint8_t* row = bmp.data() + header + info + y * stride;
+        rows.insert(rows.end(), row, row + size * 3);
+    }
+    std::vector<uint8_t> v(bmp.begin() + header, bmp.begin() + header + info);
+    std::vector<uint8_t> packed = ui::PackPixels(rows.data(), size_t(size) * size);
+    v.insert(v.end(), packed.begin(), packed.end());
+    return v;
+}
+
 bool Write(const char* path, const std::vector<uint8_t>& data) {
     FILE* f = std::fopen(path, "wb");
     if (!f)
@@ -179,11 +198,13 @@ bool Write(const char* path, const std::vector<uint8_t>& data) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: artgen product.bmp program.ico\n");
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: artgen product.bmp program.ico product.pk\n");
         return 2;
     }
-    if (!Write(argv[1], Bitmap(128)) || !Write(argv[2], Icon())) {
+    const std::vector<uint8_t> picture = Bitmap(128);
+    if (!Write(argv[1], picture) || !Write(argv[2], Icon()) ||
+        !Write(argv[3], Packed(picture, 128))) {
         std::perror("artgen");
         return 1;
     }

@@ -189,7 +189,12 @@ public:
     bool DrawItem(const DRAWITEMSTRUCT& d) override;
 };
 
-// A picture from a bitmap resource (STATIC with SS_BITMAP).
+// A picture resource (RCDATA) in the packed form of ui/PackedPixels.h,
+// made into a bitmap of the screen's format, as LoadImage makes one of a
+// bitmap resource; null when the resource is missing or damaged.
+HBITMAP LoadPackedBitmap(HINSTANCE instance, const char* name);
+
+// A picture from a packed picture resource (STATIC with SS_BITMAP).
 class TImage : public TControl {
 public:
     std::string ResourceName;

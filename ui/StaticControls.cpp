@@ -2,8 +2,11 @@
 #include "ui/Controls.h"
 
 #include <algorithm>
+#include <cstring>
+#include <vector>
 
 #include "ui/Internal.h"
+#include "ui/PackedPixels.h"
 
 namespace ui {
 
@@ -89,6 +92,36 @@ bool TShape::DrawItem(const DRAWITEMSTRUCT& d) {
     return true;
 }
 
+HBITMAP LoadPackedBitmap(HINSTANCE instance, const char* name) {
+    HRSRC found = FindResourceA(instance, name, MAKEINTRESOURCEA(10));   // RT_RCDATA
+    HGLOBAL loaded = found ? LoadResource(instance, found) : nullptr;
+    const uint8_t* data = loaded ? static_cast<const uint8_t*>(LockResource(loaded)) : nullptr;
+    const DWORD size = found ? SizeofResource(instance, found) : 0;
+    BITMAPINFOHEADER info;
+    if (!data || size < sizeof info)
+        return nullptr;
+    std::memcpy(&info, data, sizeof info);
+    if (info.biSize != sizeof info || info.biBitCount != 24 || info.biCompression != BI_RGB ||
+        info.biPlanes != 1 || info.biWidth <= 0 || info.biWidth > 4096 || info.biHeight <= 0 ||
+        info.biHeight > 4096)
+        return nullptr;
+    const size_t width = size_t(info.biWidth), height = size_t(info.biHeight);
+    std::vector<uint8_t> pixels;
+    if (!UnpackPixels(data + sizeof info, size - sizeof info, width * height, pixels))
+        return nullptr;
+    // rows of a DIB are padded to whole 4-byte units
+    const size_t stride = (width * 3 + 3) & ~size_t(3);
+    std::vector<uint8_t> bits(stride * height, 0);
+    for (size_t y = 0; y < height; ++y)
+        std::memcpy(&bits[y * stride], &pixels[y * width * 3], width * 3);
+    info.biSizeImage = DWORD(bits.size());
+    HDC screen = GetDC(nullptr);
+    HBITMAP bitmap = CreateDIBitmap(screen, &info, CBM_INIT, bits.data(),
+                                    reinterpret_cast<const BITMAPINFO*>(&info), DIB_RGB_COLORS);
+    ReleaseDC(nullptr, screen);
+    return bitmap;
+}
+
 void TImage::CreateHandle() {
     if (hwnd_ || !Parent || !Parent->Handle())
         return;
@@ -96,8 +129,7 @@ void TImage::CreateHandle() {
     if (!hwnd_ || ResourceName.empty())
         return;
     if (!bitmap_)
-        bitmap_ = (HBITMAP)LoadImageA(Instance(), ResourceName.c_str(), IMAGE_BITMAP, 0, 0,
-                                      LR_DEFAULTCOLOR);
+        bitmap_ = LoadPackedBitmap(Instance(), ResourceName.c_str());
     if (bitmap_) {
         SendMessageA(hwnd_, STM_SETIMAGE, IMAGE_BITMAP, (LPARAM)bitmap_);
         SetWindowPos(hwnd_, nullptr, Left, Top, Width, Height, SWP_NOZORDER | SWP_NOACTIVATE);

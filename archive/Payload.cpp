@@ -76,10 +76,10 @@ bool CheckDigest(const std::string& path, const std::string& digest) {
     return ilb::DigestEquals(hex, digest);
 }
 
-} // namespace archive
-
 bool MoveByCopy(const std::string& source, const std::string& target) {
     // a read-only or hidden file at the target is replaced too
     if (!sys::CopyFileOver(source, target)) return false;
     return DeleteFileA(source.c_str()) != 0;
 }
+
+} // namespace archive

@@ -10,12 +10,13 @@
 #include <string>
 #include <vector>
 
-class TZipBuilder;
 namespace ilb {
 class PayloadDecryptor;  // format/PayloadCrypto.h
 }
 
 namespace archive {
+
+class TZipBuilder;
 
 // Decrypts the file path into path + ".w" (created or replaced) with the
 // archive pass phrase. False when the file cannot be read, the target
@@ -73,8 +74,8 @@ private:
 // case ignored); false also when the file cannot be read.
 bool CheckDigest(const std::string& path, const std::string& digest);
 
-} // namespace archive
-
 // Copies source over target (replaced), then deletes source. False when the
 // copy fails (source stays) or source cannot be deleted.
 bool MoveByCopy(const std::string& source, const std::string& target);
+
+} // namespace archive

@@ -8,6 +8,8 @@
 // kUnzDllSha256: the digest of the UnzDll.dll built with this program
 #include "UnzDllDigest.h"
 
+namespace archive {
+
 // The library's callbacks, forwarded to the events. They are the boundary:
 // nothing thrown beyond them may reach the library's frames, so whatever
 // is thrown is kept for the operation to throw again, and the library is
@@ -193,3 +195,5 @@ bool TZipBuilder::CopyFile(const std::string& source, const std::string& target)
     if (rc != UNZ_OK) Message(rc, "Cannot copy " + source + " to " + target);
     return rc == UNZ_OK;
 }
+
+} // namespace archive

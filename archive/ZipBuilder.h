@@ -46,6 +46,10 @@
 
 #include "system/UniqueHandle.h"
 
+struct UnzFunctions;  // unzdll/UnzDll.h
+
+namespace archive {
+
 // progress kinds of OnProgress
 enum TZipProgress {
     NewFile = 0,       // a member is about to be extracted; FileName names it
@@ -66,7 +70,6 @@ enum TExtrOpt : unsigned {
 using TZipMessageBox =
     std::function<int(const std::string& text, const std::string& caption, UINT flags)>;
 
-struct UnzFunctions;  // unzdll/UnzDll.h
 
 class TZipBuilder {
 public:
@@ -147,3 +150,5 @@ private:
     std::exception_ptr pending_;  // thrown inside a library call, rethrown after it
     std::unique_ptr<UnzFunctions> api_;
 };
+
+} // namespace archive

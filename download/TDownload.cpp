@@ -11,6 +11,8 @@
 #include "system/Files.h"
 #include "system/UniqueHandle.h"
 
+namespace dl {
+
 int ProgressTicks = 0;
 
 const char* const kDownloadFailed = "Download failed.";
@@ -345,3 +347,5 @@ void TDownload::RunPackInstaller() {
     held_ = sys::TOpenedEntry();
     MoveFileA(program.c_str(), PackFile.c_str());
 }
+
+} // namespace dl

@@ -45,6 +45,8 @@
 #include "system/FileOps.h"
 #include "ui/Controls.h"
 
+namespace dl {
+
 // The frame's states.
 enum TDownloadState { dsIdle = 0, dsFetchingInfo = 1, dsFetchingPack = 2, dsComplete = 3 };
 
@@ -125,3 +127,5 @@ private:
     sys::TOpenedEntry held_;   // the checked installer, from its check to its start
     bool installed_ = false;
 };
+
+} // namespace dl

@@ -300,7 +300,7 @@ void TZipPayloadOps::PrepareUnzip(const std::string& stageDir, const std::string
     zip_.Password = password;
     zip_.TempDir = stageDir;
     zip_.ExtrBaseDir = stageDir;
-    zip_.ExtrOptions |= ExtrOverWrite;
+    zip_.ExtrOptions |= archive::ExtrOverWrite;
 }
 
 bool TZipPayloadOps::UnzipSingle(const std::string& staged, const std::string& memberName) {

@@ -42,7 +42,9 @@
 #include "install/Locations.h"
 #include "install/ReadAhead.h"
 
+namespace archive {
 class TZipBuilder;   // archive/ZipBuilder.h
+}
 
 namespace install {
 
@@ -81,14 +83,14 @@ public:
 // to, and it is the one whose UnzDll.dll the install copies afterwards.
 class TZipPayloadOps : public TPayloadOps {
 public:
-    explicit TZipPayloadOps(TZipBuilder& zip) : zip_(zip) {}
+    explicit TZipPayloadOps(archive::TZipBuilder& zip) : zip_(zip) {}
     void PrepareUnzip(const std::string& stageDir, const std::string& password) override;
     bool UnzipSingle(const std::string& staged, const std::string& memberName) override;
     bool CheckDigest(const std::string& staged, const std::string& digest) override;
     bool CheckComputedDigest(const std::string& md5, const std::string& digest) override;
 
 private:
-    TZipBuilder& zip_;
+    archive::TZipBuilder& zip_;
 };
 
 struct TCopyRequest {

@@ -20,7 +20,7 @@
 
 TM* M = nullptr;
 inspection::THelp* HelpObj = nullptr;
-std::unique_ptr<TDownload> Download;
+std::unique_ptr<dl::TDownload> Download;
 bool SkipRun = false;
 
 const char* const kHomePageUrl = CORVANA_HOME_PAGE_URL;
@@ -67,7 +67,7 @@ TM::TM(const char* commandLine) {
     BindControls();
     // the form's zip component: it keeps the window alive while it works
     // and shows its own boxes like every box of the program
-    Zip = std::make_unique<TZipBuilder>(this);
+    Zip = std::make_unique<archive::TZipBuilder>(this);
     Zip->PumpMessages = [] { sys::PumpMessages(); };
     Zip->ShowBox = [](const std::string& text, const std::string& caption, UINT flags) {
         return ShowMessage(GetActiveWindow(), text, caption, flags);
@@ -264,7 +264,7 @@ void TM::Btn1Click(void* Sender) {
     case stWarning:
         Step = stDownload;
         if (CodecMissing) {
-            Download = std::make_unique<TDownload>(Form.get());
+            Download = std::make_unique<dl::TDownload>(Form.get());
             Download->ShowBox = ShowMessage;   // the program's one message box
             Download->SetParent(Pg4Panel);
             Download->Title->SetCaption("Optional download 'K-Lite codec pack'");

@@ -12,8 +12,12 @@
 #include "install/Locations.h"
 #include "ui/Controls.h"
 
+namespace dl {
 class TDownload;
+}
+namespace archive {
 class TZipBuilder;
+}
 
 namespace ui {
 class TForm;
@@ -124,7 +128,7 @@ public:
     ui::TColumnListBox* RList = nullptr;
 
     // the zip component (archive/ZipBuilder.h)
-    std::unique_ptr<TZipBuilder> Zip;
+    std::unique_ptr<archive::TZipBuilder> Zip;
 
     // ---- page list
     void ShowPage(ui::TControl* page);      // makes page the one visible page
@@ -200,7 +204,7 @@ extern TM* M;
 extern inspection::THelp* HelpObj;
 // the codec download frame while it exists; its one owner (the form's
 // destructor and stDownload's click reset it)
-extern std::unique_ptr<TDownload> Download;
+extern std::unique_ptr<dl::TDownload> Download;
 // set while the form is built; cleared once a run mode is recognised
 extern bool SkipRun;
 

@@ -156,14 +156,14 @@ void TM::CopyFiles() {
 
 bool TM::ExtractPresets(const std::string& ZipPath) {
     // the presets component, owned by the form while it works
-    std::unique_ptr<TZipBuilder> presets(new TZipBuilder(this));
+    std::unique_ptr<archive::TZipBuilder> presets(new archive::TZipBuilder(this));
     presets->TempDir = Zip ? Zip->TempDir : ExeDir;
     if (Zip) {   // on the form's thread like the form's component
         presets->PumpMessages = Zip->PumpMessages;
         presets->ShowBox = Zip->ShowBox;
     }
     presets->ExtrBaseDir = AppDir + "presets";
-    presets->ExtrOptions |= ExtrOverWrite;
+    presets->ExtrOptions |= archive::ExtrOverWrite;
     presets->SetZipFileName(ZipPath);
     if (presets->Count() == 0) return false;
 
@@ -201,11 +201,11 @@ bool TM::ExtractPresets(const std::string& ZipPath) {
 }
 
 void TM::PresetsProgress(void*, int ProgrType, const std::string& FileName, int) {
-    if (ProgrType == NewFile) {
+    if (ProgrType == archive::NewFile) {
         P2->SetCaption(WithoutExtension(FileName));
         P2->SetPosition(P2->Position() + 1);
         P2Info2->SetCaption(std::to_string(P2->Position()) + "/" + std::to_string(P2->Max()));
-    } else if (ProgrType == EndOfBatch) {
+    } else if (ProgrType == archive::EndOfBatch) {
         PresetsBusy = false;
     }
 }

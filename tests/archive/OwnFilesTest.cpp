@@ -11,6 +11,8 @@
 #include "archive/ZipBuilder.h"
 #include "system/OwnFiles.h"
 
+using namespace archive;
+
 using namespace testutil;
 
 namespace {

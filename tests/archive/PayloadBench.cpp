@@ -18,6 +18,8 @@
 #include "tools/IlbBuilder.h"
 #include "tests/support/MemZip.h"
 
+using namespace archive;
+
 using namespace testutil;
 
 namespace {

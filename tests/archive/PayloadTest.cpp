@@ -19,6 +19,8 @@
 #include "wizard/Seams.h"
 #include "wizard/TM.h"
 
+using namespace archive;
+
 using namespace testutil;
 
 namespace {

@@ -18,6 +18,11 @@
 // kUnzDllSha256, written at build time
 #include "UnzDllDigest.h"
 
+using archive::EndOfBatch;
+using archive::ExtrOverWrite;
+using archive::NewFile;
+using archive::TZipBuilder;
+
 using namespace testutil;
 
 namespace {

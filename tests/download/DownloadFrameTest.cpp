@@ -8,6 +8,8 @@
 #include "download/TDownload.h"
 #include "ui/ControlIds.h"
 
+using namespace dl;
+
 namespace {
 
 using dltest::InfoFile;

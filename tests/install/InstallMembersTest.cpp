@@ -9,6 +9,8 @@
 #include "wizard/Seams.h"
 #include "wizard/TM.h"
 
+using namespace archive;
+
 namespace {
 
 class Members : public ::testing::Test {

@@ -10,6 +10,8 @@
 #include "tools/IlbBuilder.h"
 #include "tests/support/MemZip.h"
 
+using namespace archive;
+
 namespace insttest {
 
 namespace {

@@ -55,7 +55,7 @@ std::set<std::string> ListTree(const std::string& dir);
 // A zip component that shows no boxes, for the payload operations below.
 struct TestZip {
     TestZip() { zip.Unattended = true; }
-    TZipBuilder zip;
+    archive::TZipBuilder zip;
 };
 
 // The copy step's host without the wizard: its progress, and the install

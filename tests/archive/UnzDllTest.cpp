@@ -17,12 +17,6 @@ protected:
         dll = LoadLibraryFullPath(ProgramDir() + "UnzDll.dll");
         ASSERT_NE(dll, nullptr);
         ASSERT_TRUE(api.Load([&](const char* name) { return GetProcAddress(dll, name); }));
-        List = api.List;
-        One = api.ExtractOne;
-        All = api.ExtractAll;
-        Copy = api.Copy;
-        FromMemory = api.ExtractSingleFromMemory;
-        ToMemory = api.ExtractSingleToMemory;
         base = dir / "base\\";
         CreateDirectoryA(base.c_str(), nullptr);
     }
@@ -59,12 +53,6 @@ protected:
 
     HMODULE dll = nullptr;
     UnzFunctions api;
-    decltype(&UnzList) List = nullptr;
-    decltype(&UnzExtractOne) One = nullptr;
-    decltype(&UnzExtractAll) All = nullptr;
-    decltype(&UnzCopyFile) Copy = nullptr;
-    decltype(&UnzExtractSingleFromMemory) FromMemory = nullptr;
-    decltype(&UnzExtractSingleToMemory) ToMemory = nullptr;
     TempDir dir;
     std::string base;
 };
@@ -81,7 +69,7 @@ TEST_F(UnzDll, StoredNamesNeverLeaveTheBaseFolder) {
     MakeZip(dir / "evil.zip", members, "");
     for (unsigned flags : {UNZ_OVERWRITE, UNZ_OVERWRITE | UNZ_KEEP_DIRS}) {
         Log log;
-        All((dir / "evil.zip").c_str(), nullptr, base.c_str(), flags, OnProgress, OnMessage, &log);
+        api.ExtractAll((dir / "evil.zip").c_str(), nullptr, base.c_str(), flags, OnProgress, OnMessage, &log);
         ASSERT_FALSE(log.progress.empty());
         EXPECT_EQ(log.progress.back().first, UNZ_PROGRESS_END);
         for (const auto& m : log.messages) {
@@ -102,9 +90,9 @@ TEST_F(UnzDll, StoredNamesNeverLeaveTheBaseFolder) {
     EXPECT_NE(std::find(files.begin(), files.end(), "up1.txt"), files.end());
     EXPECT_NE(std::find(files.begin(), files.end(), "abs4.txt"), files.end());
     // one member by name: the same guard
-    EXPECT_EQ(One((dir / "evil.zip").c_str(), "C:abs5.txt", nullptr, base.c_str(), UNZ_OVERWRITE),
+    EXPECT_EQ(api.ExtractOne((dir / "evil.zip").c_str(), "C:abs5.txt", nullptr, base.c_str(), UNZ_OVERWRITE),
               UNZ_ERR_UNSAFE_NAME);
-    EXPECT_EQ(One((dir / "evil.zip").c_str(), "CON", nullptr, base.c_str(), UNZ_OVERWRITE),
+    EXPECT_EQ(api.ExtractOne((dir / "evil.zip").c_str(), "CON", nullptr, base.c_str(), UNZ_OVERWRITE),
               UNZ_ERR_UNSAFE_NAME);
 }
 
@@ -135,26 +123,26 @@ TEST_F(UnzDll, BadInputGivesErrorsNotCrashes) {
     };
     for (const auto& c : cases) {
         WriteFile(base + "0001a.bin", "previous");
-        EXPECT_EQ(One(c.zip.c_str(), "0001a.bin", c.password.c_str(), base.c_str(), UNZ_OVERWRITE),
+        EXPECT_EQ(api.ExtractOne(c.zip.c_str(), "0001a.bin", c.password.c_str(), base.c_str(), UNZ_OVERWRITE),
                   c.expected)
             << c.what;
         EXPECT_EQ(ReadFile(base + "0001a.bin"), "previous") << c.what << ": target untouched";
         EXPECT_EQ(ListFiles(base).size(), 1u) << c.what << ": no temporary left";
         Log log;
-        EXPECT_EQ(All(c.zip.c_str(), c.password.c_str(), base.c_str(), UNZ_OVERWRITE, OnProgress,
+        EXPECT_EQ(api.ExtractAll(c.zip.c_str(), c.password.c_str(), base.c_str(), UNZ_OVERWRITE, OnProgress,
                       OnMessage, &log), 0) << c.what;
         ASSERT_FALSE(log.messages.empty()) << c.what;
         EXPECT_NE(log.messages[0].first, 0) << c.what;
         EXPECT_EQ(log.progress.back().first, UNZ_PROGRESS_END) << c.what;
     }
-    EXPECT_EQ(List((dir / "text.zip").c_str(), nullptr, nullptr), -UNZ_ERR_OPEN);
-    EXPECT_EQ(List((dir / "ok.zip").c_str(), nullptr, nullptr), 1);
-    EXPECT_EQ(One((dir / "ok.zip").c_str(), "0009other.bin", "pw", base.c_str(), UNZ_OVERWRITE),
+    EXPECT_EQ(api.List((dir / "text.zip").c_str(), nullptr, nullptr), -UNZ_ERR_OPEN);
+    EXPECT_EQ(api.List((dir / "ok.zip").c_str(), nullptr, nullptr), 1);
+    EXPECT_EQ(api.ExtractOne((dir / "ok.zip").c_str(), "0009other.bin", "pw", base.c_str(), UNZ_OVERWRITE),
               UNZ_ERR_NOT_FOUND);
-    EXPECT_EQ(One((dir / "ok.zip").c_str(), "0001a.bin", "pw", base.c_str(), 0), UNZ_ERR_EXISTS);
-    EXPECT_EQ(One((dir / "ok.zip").c_str(), "0001a.bin", "pw", base.c_str(), UNZ_OVERWRITE), UNZ_OK);
+    EXPECT_EQ(api.ExtractOne((dir / "ok.zip").c_str(), "0001a.bin", "pw", base.c_str(), 0), UNZ_ERR_EXISTS);
+    EXPECT_EQ(api.ExtractOne((dir / "ok.zip").c_str(), "0001a.bin", "pw", base.c_str(), UNZ_OVERWRITE), UNZ_OK);
     EXPECT_TRUE(ReadFile(base + "0001a.bin") == good);
-    EXPECT_EQ(One(nullptr, "x", "pw", base.c_str(), 0), UNZ_ERR_ARGS);
+    EXPECT_EQ(api.ExtractOne(nullptr, "x", "pw", base.c_str(), 0), UNZ_ERR_ARGS);
 }
 
 // The single member of a zip in memory into a new file: only a zip of
@@ -185,7 +173,7 @@ TEST_F(UnzDll, SingleMemberFromMemoryIntoANewFile) {
     };
     for (const Case& c : cases) {
         DeleteFileA(target.c_str());
-        EXPECT_EQ(FromMemory(c.zip.data(), c.zip.size(), c.member, c.password, target.c_str()),
+        EXPECT_EQ(api.ExtractSingleFromMemory(c.zip.data(), c.zip.size(), c.member, c.password, target.c_str()),
                   c.expected)
             << c.what;
         if (c.expected == UNZ_OK)
@@ -194,10 +182,10 @@ TEST_F(UnzDll, SingleMemberFromMemoryIntoANewFile) {
             EXPECT_EQ(GetFileAttributesA(target.c_str()), INVALID_FILE_ATTRIBUTES) << c.what;
     }
     WriteFile(target, "previous");
-    EXPECT_EQ(FromMemory(one.data(), one.size(), "0001a.bin", "pw", target.c_str()), UNZ_ERR_WRITE);
+    EXPECT_EQ(api.ExtractSingleFromMemory(one.data(), one.size(), "0001a.bin", "pw", target.c_str()), UNZ_ERR_WRITE);
     EXPECT_EQ(ReadFile(target), "previous") << "an existing file is never touched";
-    EXPECT_EQ(FromMemory("not a zip", 9, "0001a.bin", "pw", (base + "x").c_str()), UNZ_ERR_OPEN);
-    EXPECT_EQ(FromMemory(nullptr, 0, "0001a.bin", "pw", target.c_str()), UNZ_ERR_ARGS);
+    EXPECT_EQ(api.ExtractSingleFromMemory("not a zip", 9, "0001a.bin", "pw", (base + "x").c_str()), UNZ_ERR_OPEN);
+    EXPECT_EQ(api.ExtractSingleFromMemory(nullptr, 0, "0001a.bin", "pw", target.c_str()), UNZ_ERR_ARGS);
 }
 
 // The same member into memory: its size and date first, the bytes only
@@ -209,7 +197,7 @@ TEST_F(UnzDll, SingleMemberFromMemoryIntoMemory) {
     std::string cut = one.substr(0, one.size() / 2);
     // the date the file variant gives the member's file
     const std::string file = base + "date.tmp";
-    ASSERT_EQ(FromMemory(one.data(), one.size(), "0001a.bin", "pw", file.c_str()), UNZ_OK);
+    ASSERT_EQ(api.ExtractSingleFromMemory(one.data(), one.size(), "0001a.bin", "pw", file.c_str()), UNZ_OK);
     WIN32_FILE_ATTRIBUTE_DATA fa{};
     ASSERT_TRUE(GetFileAttributesExA(file.c_str(), GetFileExInfoStandard, &fa));
     struct Case {
@@ -233,7 +221,7 @@ TEST_F(UnzDll, SingleMemberFromMemoryIntoMemory) {
         std::string out(c.capacity, '\0');
         unsigned long long size = 1;
         unsigned long date = 1;
-        EXPECT_EQ(ToMemory(c.zip.data(), c.zip.size(), c.member, c.password,
+        EXPECT_EQ(api.ExtractSingleToMemory(c.zip.data(), c.zip.size(), c.member, c.password,
                            c.capacity ? &out[0] : nullptr, c.capacity, &size, &date),
                   c.expected)
             << c.what;
@@ -250,8 +238,8 @@ TEST_F(UnzDll, SingleMemberFromMemoryIntoMemory) {
     }
     unsigned long long size = 0;
     unsigned long date = 0;
-    EXPECT_EQ(ToMemory(nullptr, 0, "0001a.bin", "pw", nullptr, 0, &size, &date), UNZ_ERR_ARGS);
-    EXPECT_EQ(ToMemory(one.data(), one.size(), "0001a.bin", "pw", nullptr, 10, &size, &date),
+    EXPECT_EQ(api.ExtractSingleToMemory(nullptr, 0, "0001a.bin", "pw", nullptr, 0, &size, &date), UNZ_ERR_ARGS);
+    EXPECT_EQ(api.ExtractSingleToMemory(one.data(), one.size(), "0001a.bin", "pw", nullptr, 10, &size, &date),
               UNZ_ERR_ARGS);
 }
 
@@ -267,11 +255,11 @@ TEST_F(UnzDll, MemberIntoMemoryAgreesWithMemberIntoAFileOnEveryDamage) {
     const std::string target = base + "out.tmp";
     auto both = [&](const std::string& z, const std::string& what) {
         DeleteFileA(target.c_str());
-        int toFile = FromMemory(z.data(), z.size(), "0001a.txt", "pw", target.c_str());
+        int toFile = api.ExtractSingleFromMemory(z.data(), z.size(), "0001a.txt", "pw", target.c_str());
         std::string out(text.size(), '\0');
         unsigned long long size = 0;
         unsigned long date = 0;
-        int toMemory = ToMemory(z.data(), z.size(), "0001a.txt", "pw", &out[0], out.size(), &size, &date);
+        int toMemory = api.ExtractSingleToMemory(z.data(), z.size(), "0001a.txt", "pw", &out[0], out.size(), &size, &date);
         EXPECT_EQ(toMemory, toFile) << what;
         if (toFile == UNZ_OK && toMemory == UNZ_OK) {
             EXPECT_TRUE(out.substr(0, size_t(size)) == ReadFile(target)) << what;
@@ -307,13 +295,13 @@ TEST_F(UnzDll, CopyReplacesTargetAndKeepsTheDate) {
     SetFileTime(h, nullptr, nullptr, &ft);
     CloseHandle(h);
 
-    EXPECT_EQ(Copy(src.c_str(), dst.c_str()), UNZ_OK);
+    EXPECT_EQ(api.Copy(src.c_str(), dst.c_str()), UNZ_OK);
     EXPECT_EQ(ReadFile(dst), "new bytes");
     WIN32_FILE_ATTRIBUTE_DATA a{};
     ASSERT_TRUE(GetFileAttributesExA(dst.c_str(), GetFileExInfoStandard, &a));
     EXPECT_EQ(CompareFileTime(&a.ftLastWriteTime, &ft), 0);
-    EXPECT_EQ(Copy((dir / "missing").c_str(), dst.c_str()), UNZ_ERR_OPEN);
-    EXPECT_EQ(Copy(src.c_str(), (dir / "no\\such\\dir.bin").c_str()), UNZ_ERR_WRITE);
+    EXPECT_EQ(api.Copy((dir / "missing").c_str(), dst.c_str()), UNZ_ERR_OPEN);
+    EXPECT_EQ(api.Copy(src.c_str(), (dir / "no\\such\\dir.bin").c_str()), UNZ_ERR_WRITE);
 }
 
 #ifdef INFOZIP_FIXTURE
@@ -328,11 +316,11 @@ static std::string WinePath(const char* unixPath) {
 TEST_F(UnzDll, ExtractsAZipMadeByInfoZip) {
     std::string zip = WinePath(INFOZIP_FIXTURE);
     ASSERT_TRUE(Exists(zip)) << zip;
-    EXPECT_EQ(List(zip.c_str(), nullptr, nullptr), 1);
-    EXPECT_EQ(One(zip.c_str(), "0001notes.txt", "wrong", base.c_str(), UNZ_OVERWRITE),
+    EXPECT_EQ(api.List(zip.c_str(), nullptr, nullptr), 1);
+    EXPECT_EQ(api.ExtractOne(zip.c_str(), "0001notes.txt", "wrong", base.c_str(), UNZ_OVERWRITE),
               UNZ_ERR_PASSWORD);
     EXPECT_TRUE(ListFiles(base).empty());
-    ASSERT_EQ(One(zip.c_str(), "0001notes.txt", "third-party", base.c_str(), UNZ_OVERWRITE), UNZ_OK);
+    ASSERT_EQ(api.ExtractOne(zip.c_str(), "0001notes.txt", "third-party", base.c_str(), UNZ_OVERWRITE), UNZ_OK);
     EXPECT_EQ(ListFiles(base), std::vector<std::string>{"0001notes.txt"});  // folder dropped
     EXPECT_EQ(ReadFile(base + "0001notes.txt"), ReadFile(WinePath(INFOZIP_SOURCE)));
 }
@@ -343,7 +331,7 @@ TEST_F(UnzDll, ACallbackEndsTheBatch) {
     // progress answers "stop" before the second member: one file, then the end
     Log log;
     log.stopAtProgress = 2;
-    EXPECT_EQ(All((dir / "four.zip").c_str(), nullptr, base.c_str(), UNZ_OVERWRITE, OnProgress,
+    EXPECT_EQ(api.ExtractAll((dir / "four.zip").c_str(), nullptr, base.c_str(), UNZ_OVERWRITE, OnProgress,
                   OnMessage, &log), 1);
     EXPECT_EQ(ListFiles(base), std::vector<std::string>{"a.qpr"});
     ASSERT_EQ(log.progress.size(), 3u);
@@ -354,7 +342,7 @@ TEST_F(UnzDll, ACallbackEndsTheBatch) {
     // a message answers "stop" (the unsafe member "CON"): "d.qpr" is not reached
     Log log2;
     log2.stopAtMessage = 1;
-    EXPECT_EQ(All((dir / "four.zip").c_str(), nullptr, base.c_str(), UNZ_OVERWRITE, OnProgress,
+    EXPECT_EQ(api.ExtractAll((dir / "four.zip").c_str(), nullptr, base.c_str(), UNZ_OVERWRITE, OnProgress,
                   OnMessage, &log2), 2);
     ASSERT_EQ(log2.messages.size(), 1u);
     EXPECT_EQ(log2.messages[0].first, UNZ_ERR_UNSAFE_NAME);
@@ -367,7 +355,7 @@ TEST_F(UnzDll, ACallbackEndsTheBatch) {
     // the member list ends when its callback says so
     Log log3;
     log3.stopAtProgress = 2;
-    EXPECT_EQ(List((dir / "four.zip").c_str(), OnMember, &log3), -UNZ_ERR_STOPPED);
+    EXPECT_EQ(api.List((dir / "four.zip").c_str(), OnMember, &log3), -UNZ_ERR_STOPPED);
     EXPECT_EQ(log3.progress.size(), 2u);
 }
 
